@@ -1,0 +1,54 @@
+// Process entry: a bare invocation asks for help; signals only cancel the
+// process context; a failed command prints its text and exits 1.
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "pkg/cli/cli.h"
+#include "pkg/cmd/convert.h"
+#include "pkg/failure/failure.h"
+#include "pkg/fileio/fileio.h"
+#include "pkg/procctx/procctx.h"
+
+namespace {
+
+constexpr const char* kName = "ruleshift";
+constexpr const char* kDescription = "converts directory check assertions into authorizer check_decision assertions";
+
+int exitErr(const failure::Failure& err) {
+  (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", err.message + "\n");
+  return 1;
+}
+
+int run(const std::vector<std::string>& args) {
+  procctx::Context background;
+  procctx::Context ctx = procctx::Context::ChildOf(background);
+  procctx::SignalCapture capture(ctx);
+
+  cmd::ConvertCmd convert;
+  cli::App app{kName, kDescription, convert.Flags()};
+  const cli::Sink out = [](std::string_view text) { return fileio::WriteAll(STDOUT_FILENO, "/dev/stdout", text); };
+  const cli::Sink err = [](std::string_view text) { return fileio::WriteAll(STDERR_FILENO, "/dev/stderr", text); };
+  if (std::optional<int> ended = cli::Parse(app, args, out, err)) {
+    return *ended;
+  }
+  int status = 0;
+  if (auto result = convert.Run(ctx); !result) {
+    status = exitErr(result.error());
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    args.emplace_back("--help");
+  }
+  // A closed pipe must surface as a write failure, not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  return run(args);
+}

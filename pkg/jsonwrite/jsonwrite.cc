@@ -1,0 +1,225 @@
+#include "pkg/jsonwrite/jsonwrite.h"
+
+#include <array>
+#include <cstdint>
+
+namespace jsonwrite {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// 1 for ASCII bytes that need escaping, 2 for bytes that start a multi-byte
+// sequence.
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 0x20; ++c) {
+    table[static_cast<std::size_t>(c)] = 1;
+  }
+  table['"'] = 1;
+  table['\\'] = 1;
+  table['<'] = 1;
+  table['>'] = 1;
+  table['&'] = 1;
+  for (int c = 0x80; c < 0x100; ++c) {
+    table[static_cast<std::size_t>(c)] = 2;
+  }
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0.
+std::size_t ValidSequence(const unsigned char* s, std::size_t n) {
+  const unsigned char b0 = s[0];
+  auto cont = [&](std::size_t i) { return i < n && (s[i] & 0xC0) == 0x80; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    return cont(1) ? 2 : 0;
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (!cont(1) || !cont(2)) {
+      return 0;
+    }
+    if ((b0 == 0xE0 && s[1] < 0xA0) || (b0 == 0xED && s[1] > 0x9F)) {
+      return 0;
+    }
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) {
+      return 0;
+    }
+    if ((b0 == 0xF0 && s[1] < 0x90) || (b0 == 0xF4 && s[1] > 0x8F)) {
+      return 0;
+    }
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ValidUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = ValidSequence(s + i, n - i);
+    if (len == 0) {
+      return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+bool AppendQuoted(memory::Buffer& out, std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  // Worst case: every byte becomes \u00XX.
+  char* dst = out.Tail(n * 6 + 2);
+  char* p = dst;
+  bool valid = true;
+  *p++ = '"';
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    const std::uint8_t cls = kClasses[c];
+    if (cls == 0) {
+      *p++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (cls == 1) {
+      *p++ = '\\';
+      switch (c) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\b': *p++ = 'b'; break;
+        case '\f': *p++ = 'f'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
+        case '\t': *p++ = 't'; break;
+        default:
+          *p++ = 'u';
+          *p++ = '0';
+          *p++ = '0';
+          *p++ = kHex[c >> 4];
+          *p++ = kHex[c & 0xF];
+          break;
+      }
+      ++i;
+      continue;
+    }
+    std::size_t len = ValidSequence(s + i, n - i);
+    if (len == 0) {
+      valid = false;
+      for (char e : std::string_view("\\ufffd")) {
+        *p++ = e;
+      }
+      ++i;
+      continue;
+    }
+    if (len == 3 && c == 0xE2 && s[i + 1] == 0x80 && (s[i + 2] == 0xA8 || s[i + 2] == 0xA9)) {
+      for (char e : std::string_view(s[i + 2] == 0xA8 ? "\\u2028" : "\\u2029")) {
+        *p++ = e;
+      }
+      i += 3;
+      continue;
+    }
+    for (std::size_t k = 0; k < len; ++k) {
+      *p++ = static_cast<char>(s[i + k]);
+    }
+    i += len;
+  }
+  *p++ = '"';
+  out.Commit(static_cast<std::size_t>(p - dst));
+  return valid;
+}
+
+Writer::Writer(memory::Buffer& out, std::string_view indent) : out_(out), indent_(indent) {
+  line_ = "\n";
+  for (int i = 0; i < 64; ++i) {
+    line_ += indent_;
+  }
+}
+
+void Writer::NewLine(std::size_t depth) {
+  std::size_t want = 1 + depth * indent_.size();
+  while (line_.size() < want) {
+    line_ += indent_;
+  }
+  out_.Append(std::string_view(line_).substr(0, want));
+}
+
+void Writer::BeforeValue() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (empty_.empty()) {
+    return;
+  }
+  if (!empty_.back()) {
+    out_.Push(',');
+  }
+  empty_.back() = false;
+  NewLine(empty_.size());
+}
+
+void Writer::BeginObject() {
+  BeforeValue();
+  out_.Push('{');
+  empty_.push_back(true);
+}
+
+void Writer::EndObject() {
+  const bool was_empty = empty_.back();
+  empty_.pop_back();
+  if (!was_empty) {
+    NewLine(empty_.size());
+  }
+  out_.Push('}');
+}
+
+void Writer::BeginArray() {
+  BeforeValue();
+  out_.Push('[');
+  empty_.push_back(true);
+}
+
+void Writer::EndArray() {
+  const bool was_empty = empty_.back();
+  empty_.pop_back();
+  if (!was_empty) {
+    NewLine(empty_.size());
+  }
+  out_.Push(']');
+}
+
+bool Writer::Key(std::string_view key) {
+  BeforeValue();
+  bool valid = AppendQuoted(out_, key);
+  out_.Append(": ");
+  after_key_ = true;
+  return valid;
+}
+
+bool Writer::String(std::string_view s) {
+  BeforeValue();
+  return AppendQuoted(out_, s);
+}
+
+void Writer::Bool(bool value) {
+  BeforeValue();
+  out_.Append(value ? "true" : "false");
+}
+
+void Writer::Literal(std::string_view text) {
+  BeforeValue();
+  out_.Append(text);
+}
+
+}  // namespace jsonwrite

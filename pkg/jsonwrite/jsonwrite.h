@@ -1,0 +1,54 @@
+// A streaming JSON writer: indented output with one unit of indentation per
+// level, empty objects and arrays kept on their line, no final line feed,
+// and HTML-safe string escaping (<, >, &, U+2028 and U+2029 escaped).
+//
+// The writer does not reorder anything: callers hand it object members in
+// the order they must appear (sorted by key bytes for our documents).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pkg/memory/memory.h"
+
+namespace jsonwrite {
+
+class Writer {
+ public:
+  explicit Writer(memory::Buffer& out, std::string_view indent = " ");
+
+  void BeginObject();
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+  // An object member's key; its value follows. Yields false when the key is
+  // not valid UTF-8 (the invalid bytes are written as \ufffd).
+  bool Key(std::string_view key);
+  // Yields false when `s` is not valid UTF-8 (the invalid bytes are written
+  // as \ufffd).
+  bool String(std::string_view s);
+  void Bool(bool value);
+  // A literal written as given: a number or null.
+  void Literal(std::string_view text);
+
+ private:
+  void BeforeValue();
+  void NewLine(std::size_t depth);
+  bool Quoted(std::string_view s);
+
+  memory::Buffer& out_;
+  std::string indent_;
+  std::string line_;  // a line feed followed by indentation for many levels
+  std::vector<bool> empty_;  // one entry per open object or array
+  bool after_key_ = false;
+};
+
+// Appends `s` as a quoted, escaped JSON string. Yields false when `s` is not
+// valid UTF-8.
+bool AppendQuoted(memory::Buffer& out, std::string_view s);
+
+// Whether `s` is valid UTF-8.
+bool ValidUtf8(std::string_view s);
+
+}  // namespace jsonwrite

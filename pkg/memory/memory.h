@@ -1,0 +1,61 @@
+// Memory for huge documents: page faults on fresh memory dominate the cost of
+// a conversion, so big buffers and message arenas come from transparent huge
+// pages and grow without copying.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include <google/protobuf/arena.h>
+
+namespace memory {
+
+// A growable byte buffer backed by anonymous mappings that ask for huge
+// pages. Growing remaps instead of copying.
+class Buffer {
+ public:
+  Buffer() = default;
+  ~Buffer();
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  Buffer(Buffer&& other) noexcept;
+  Buffer& operator=(Buffer&& other) noexcept;
+
+  // Makes room for at least `extra` more bytes after size().
+  void Reserve(std::size_t extra);
+  // The writable tail of `extra` bytes, reserved on demand; call Commit after.
+  char* Tail(std::size_t extra) {
+    if (capacity_ - size_ < extra) {
+      Reserve(extra);
+    }
+    return data_ + size_;
+  }
+  void Commit(std::size_t n) { size_ += n; }
+  void Append(std::string_view s) {
+    char* p = Tail(s.size());
+    if (!s.empty()) {
+      __builtin_memcpy(p, s.data(), s.size());
+    }
+    size_ += s.size();
+  }
+  void Push(char c) {
+    *Tail(1) = c;
+    ++size_;
+  }
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+  // Returns the memory to the system at once.
+  void Release();
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Arena settings whose blocks are large and huge-page backed.
+google::protobuf::ArenaOptions HugePageArenaOptions();
+
+}  // namespace memory

@@ -1,0 +1,38 @@
+#include "pkg/procctx/procctx.h"
+
+#include <csignal>
+
+namespace procctx {
+namespace {
+
+std::atomic<Context*> g_target{nullptr};
+struct sigaction g_previous_int {};
+struct sigaction g_previous_term {};
+
+extern "C" void CancelOnSignal(int /*signo*/) {
+  if (Context* ctx = g_target.load(std::memory_order_relaxed)) {
+    ctx->Cancel();
+  }
+}
+
+}  // namespace
+
+SignalCapture::SignalCapture(Context& ctx) {
+  g_target.store(&ctx, std::memory_order_relaxed);
+  struct sigaction action {};
+  action.sa_handler = &CancelOnSignal;
+  sigemptyset(&action.sa_mask);
+  // Restarting keeps a blocked read of standard input waiting through an
+  // interrupt.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &g_previous_int);
+  sigaction(SIGTERM, &action, &g_previous_term);
+}
+
+SignalCapture::~SignalCapture() {
+  sigaction(SIGINT, &g_previous_int, nullptr);
+  sigaction(SIGTERM, &g_previous_term, nullptr);
+  g_target.store(nullptr, std::memory_order_relaxed);
+}
+
+}  // namespace procctx

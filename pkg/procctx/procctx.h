@@ -1,0 +1,41 @@
+// The process context: cancellable, cancelled by the first interrupt or
+// termination signal while a capture is active, never by anything else.
+#pragma once
+
+#include <atomic>
+
+namespace procctx {
+
+class Context {
+ public:
+  // A root that is never cancelled unless Cancel is called.
+  Context() = default;
+  // A child: cancelled when its parent is, or when cancelled itself.
+  explicit Context(const Context& parent, int /*child_tag*/) : parent_(&parent) {}
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  static Context ChildOf(const Context& parent) { return Context(parent, 0); }
+
+  bool Cancelled() const {
+    return cancelled_.load(std::memory_order_relaxed) || (parent_ != nullptr && parent_->Cancelled());
+  }
+  // Safe to call from a signal handler. Later calls change nothing.
+  void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+
+ private:
+  const Context* parent_ = nullptr;
+  std::atomic<bool> cancelled_{false};
+};
+
+// While alive, SIGINT and SIGTERM only cancel `ctx`; the process is not ended
+// by them. Destruction restores the handling that was in place before.
+class SignalCapture {
+ public:
+  explicit SignalCapture(Context& ctx);
+  ~SignalCapture();
+  SignalCapture(const SignalCapture&) = delete;
+  SignalCapture& operator=(const SignalCapture&) = delete;
+};
+
+}  // namespace procctx

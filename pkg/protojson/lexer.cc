@@ -1,0 +1,485 @@
+#include "pkg/protojson/lexer.h"
+
+#include <string>
+
+#include "pkg/quote/quote.h"
+
+namespace protojson::internal {
+namespace {
+
+constexpr std::uint16_t kScalar = kNull | kBool | kNumber | kString;
+
+bool IsNotDelim(char c) {
+  return c == '-' || c == '+' || c == '.' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9');
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of `word` at the start of `s` when a delimiter or the end follows.
+std::size_t MatchWithDelim(std::string_view word, std::string_view s) {
+  if (!s.starts_with(word)) {
+    return 0;
+  }
+  if (word.size() < s.size() && IsNotDelim(s[word.size()])) {
+    return 0;
+  }
+  return word.size();
+}
+
+// Length of the number at the start of `input`, or 0. Follows the JSON
+// number grammar, except that an exponent marker followed by neither sign
+// nor digits is taken as part of the number when a delimiter follows it.
+std::size_t ParseNumber(std::string_view input) {
+  std::string_view s = input;
+  std::size_t n = 0;
+  if (s.empty()) {
+    return 0;
+  }
+  if (s[0] == '-') {
+    s.remove_prefix(1);
+    ++n;
+    if (s.empty()) {
+      return 0;
+    }
+  }
+  if (s[0] == '0') {
+    s.remove_prefix(1);
+    ++n;
+  } else if (s[0] >= '1' && s[0] <= '9') {
+    s.remove_prefix(1);
+    ++n;
+    while (!s.empty() && IsDigit(s[0])) {
+      s.remove_prefix(1);
+      ++n;
+    }
+  } else {
+    return 0;
+  }
+  if (s.size() >= 2 && s[0] == '.' && IsDigit(s[1])) {
+    s.remove_prefix(2);
+    n += 2;
+    while (!s.empty() && IsDigit(s[0])) {
+      s.remove_prefix(1);
+      ++n;
+    }
+  }
+  if (s.size() >= 2 && (s[0] == 'e' || s[0] == 'E')) {
+    s.remove_prefix(1);
+    ++n;
+    if (s[0] == '+' || s[0] == '-') {
+      s.remove_prefix(1);
+      ++n;
+      if (s.empty()) {
+        return 0;
+      }
+    }
+    while (!s.empty() && IsDigit(s[0])) {
+      s.remove_prefix(1);
+      ++n;
+    }
+  }
+  if (n < input.size() && IsNotDelim(input[n])) {
+    return 0;
+  }
+  return n;
+}
+
+// The text that starts no token, as the message shows it: a run of up to 32
+// identifier-like characters, or else one character (one byte if invalid).
+std::string_view InvalidText(std::string_view s) {
+  std::size_t n = 0;
+  while (n < s.size() && n < 32 && IsNotDelim(s[n])) {
+    ++n;
+  }
+  if (n > 0) {
+    return s.substr(0, n);
+  }
+  return s.substr(0, quote::DecodeRune(s).size);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// The four hexadecimal digits at `s`, or -1.
+int Hex4(const char* s) {
+  int v = 0;
+  for (int i = 0; i < 4; ++i) {
+    int h = HexValue(s[i]);
+    if (h < 0) {
+      return -1;
+    }
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// Length of a valid UTF-8 sequence of two or more bytes at `s`, or 0.
+std::size_t MultiByte(const unsigned char* s, std::size_t n) {
+  const unsigned char b0 = s[0];
+  auto cont = [&](std::size_t i) { return i < n && (s[i] & 0xC0) == 0x80; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    return cont(1) ? 2 : 0;
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (!cont(1) || !cont(2) || (b0 == 0xE0 && s[1] < 0xA0) || (b0 == 0xED && s[1] > 0x9F)) {
+      return 0;
+    }
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3) || (b0 == 0xF0 && s[1] < 0x90) || (b0 == 0xF4 && s[1] > 0x8F)) {
+      return 0;
+    }
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+failure::Failure Lexer::Bare(std::string_view detail) {
+  std::string text(kPrefix);
+  text += detail;
+  return failure::Failure{std::move(text)};
+}
+
+failure::Failure Lexer::SyntaxError(std::size_t pos, std::string_view detail) const {
+  LineColumn lc = Position(pos);
+  std::string text(kPrefix);
+  text += "syntax error (line " + std::to_string(lc.line) + ":" + std::to_string(lc.column) + "): ";
+  text += detail;
+  return failure::Failure{std::move(text)};
+}
+
+failure::Failure Lexer::FieldError(std::size_t pos, std::string_view detail) const {
+  LineColumn lc = Position(pos);
+  std::string text(kPrefix);
+  text += "(line " + std::to_string(lc.line) + ":" + std::to_string(lc.column) + "): ";
+  text += detail;
+  return failure::Failure{std::move(text)};
+}
+
+Lexer::LineColumn Lexer::Position(std::size_t pos) const {
+  std::string_view before = orig_.substr(0, pos);
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  std::string_view rest = before.substr(line_start);
+  std::size_t column = 1;
+  while (!rest.empty()) {
+    rest.remove_prefix(quote::DecodeRune(rest).size);
+    ++column;
+  }
+  return {line, column};
+}
+
+failure::Failure Lexer::UnexpectedToken(const Token& tok) const {
+  return SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw));
+}
+
+failure::Result<Token> Lexer::Peek() {
+  if (!peeked_) {
+    lookahead_ = ReadNext();
+    if (!lookahead_) {
+      last_ = kInvalid;
+    }
+    peeked_ = true;
+  }
+  return lookahead_;
+}
+
+failure::Result<Token> Lexer::Read() {
+  if (peeked_) {
+    peeked_ = false;
+    return std::move(lookahead_);
+  }
+  return ReadNext();
+}
+
+bool Lexer::IsValueNext() const {
+  if (stack_.empty()) {
+    return last_ == kInvalid;
+  }
+  if (stack_.back() == kObjectOpen) {
+    return (last_ & kName) != 0;
+  }
+  return (last_ & (kArrayOpen | kComma)) != 0;
+}
+
+void Lexer::SkipSpace() {
+  while (in_ < orig_.size()) {
+    const char c = orig_[in_];
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+      return;
+    }
+    ++in_;
+  }
+}
+
+Token Lexer::Consume(Kind kind, std::size_t size) {
+  Token tok;
+  tok.kind = kind;
+  tok.pos = in_;
+  tok.raw = orig_.substr(in_, size);
+  in_ += size;
+  SkipSpace();
+  return tok;
+}
+
+failure::Result<Token> Lexer::ReadNext() {
+  for (;;) {
+    auto next = ParseNext();
+    if (!next) {
+      return next;
+    }
+    Token& tok = *next;
+    switch (tok.kind) {
+      case kEOF:
+        if (!stack_.empty()) {
+          return std::unexpected(Bare("unexpected EOF"));
+        }
+        break;
+      case kNull:
+      case kBool:
+      case kNumber:
+        if (!IsValueNext()) {
+          return std::unexpected(UnexpectedToken(tok));
+        }
+        break;
+      case kString:
+        if (IsValueNext()) {
+          break;
+        }
+        // A string where no value may stand is a member key.
+        if ((last_ & (kObjectOpen | kComma)) == 0) {
+          return std::unexpected(UnexpectedToken(tok));
+        }
+        if (in_ >= orig_.size()) {
+          return std::unexpected(Bare("unexpected EOF"));
+        }
+        if (orig_[in_] != ':') {
+          std::string shown;
+          quote::AppendUtf8(shown, static_cast<unsigned char>(orig_[in_]));
+          return std::unexpected(
+              SyntaxError(in_, "unexpected character " + shown + ", missing \":\" after field name"));
+        }
+        tok.kind = kName;
+        ++in_;
+        SkipSpace();
+        break;
+      case kObjectOpen:
+      case kArrayOpen:
+        if (!IsValueNext()) {
+          return std::unexpected(UnexpectedToken(tok));
+        }
+        stack_.push_back(tok.kind);
+        break;
+      case kObjectClose:
+        if (stack_.empty() || (last_ & (kName | kComma)) != 0 || stack_.back() != kObjectOpen) {
+          return std::unexpected(UnexpectedToken(tok));
+        }
+        stack_.pop_back();
+        break;
+      case kArrayClose:
+        if (stack_.empty() || last_ == kComma || stack_.back() != kArrayOpen) {
+          return std::unexpected(UnexpectedToken(tok));
+        }
+        stack_.pop_back();
+        break;
+      case kComma:
+        if (stack_.empty() || (last_ & (kScalar | kObjectClose | kArrayClose)) == 0) {
+          return std::unexpected(UnexpectedToken(tok));
+        }
+        break;
+      default:
+        break;
+    }
+    last_ = tok.kind;
+    if (tok.kind != kComma) {
+      return next;
+    }
+  }
+}
+
+failure::Result<Token> Lexer::ParseNext() {
+  SkipSpace();
+  std::string_view rest = orig_.substr(in_);
+  if (rest.empty()) {
+    return Consume(kEOF, 0);
+  }
+  switch (rest[0]) {
+    case 'n':
+      if (std::size_t n = MatchWithDelim("null", rest)) {
+        return Consume(kNull, n);
+      }
+      break;
+    case 't':
+      if (std::size_t n = MatchWithDelim("true", rest)) {
+        Token tok = Consume(kBool, n);
+        tok.boolean = true;
+        return tok;
+      }
+      break;
+    case 'f':
+      if (std::size_t n = MatchWithDelim("false", rest)) {
+        return Consume(kBool, n);
+      }
+      break;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+      if (std::size_t n = ParseNumber(rest)) {
+        return Consume(kNumber, n);
+      }
+      break;
+    case '"':
+      return ParseString(in_);
+    case '{':
+      return Consume(kObjectOpen, 1);
+    case '}':
+      return Consume(kObjectClose, 1);
+    case '[':
+      return Consume(kArrayOpen, 1);
+    case ']':
+      return Consume(kArrayClose, 1);
+    case ',':
+      return Consume(kComma, 1);
+    default:
+      break;
+  }
+  return std::unexpected(SyntaxError(in_, "invalid value " + std::string(InvalidText(rest))));
+}
+
+failure::Result<Token> Lexer::ParseString(std::size_t start) {
+  const char* s = orig_.data();
+  const std::size_t n = orig_.size();
+  std::size_t i = start + 1;
+  std::string* out = nullptr;  // set once an escape is met
+  std::size_t copied = i;      // input up to here is already in *out
+  auto flush = [&](std::size_t upto) {
+    if (out == nullptr) {
+      out = &scratch_[scratch_next_];
+      scratch_next_ ^= 1;
+      out->clear();
+    }
+    out->append(s + copied, upto - copied);
+  };
+  auto escape_error = [&](std::size_t from, std::size_t len) {
+    return std::unexpected(
+        SyntaxError(start, "invalid escape code " + quote::String(orig_.substr(from, len)) + " in string"));
+  };
+  for (;;) {
+    // Plain ASCII runs are the common case.
+    while (i < n) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
+        break;
+      }
+      ++i;
+    }
+    if (i >= n) {
+      return std::unexpected(Bare("unexpected EOF"));
+    }
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '"') {
+      Token tok;
+      tok.kind = kString;
+      tok.pos = start;
+      tok.raw = orig_.substr(start, i + 1 - start);
+      if (out == nullptr) {
+        tok.str = orig_.substr(start + 1, i - start - 1);
+      } else {
+        flush(i);
+        tok.str = *out;
+      }
+      in_ = i + 1;
+      SkipSpace();
+      return tok;
+    }
+    if (c >= 0x80) {
+      std::size_t len = MultiByte(reinterpret_cast<const unsigned char*>(s + i), n - i);
+      if (len == 0) {
+        return std::unexpected(SyntaxError(start, "invalid UTF-8 in string"));
+      }
+      i += len;
+      continue;
+    }
+    if (c < 0x20) {
+      return std::unexpected(SyntaxError(start, "invalid character " + quote::Rune(c) + " in string"));
+    }
+    // A backslash.
+    if (n - i < 2) {
+      return std::unexpected(Bare("unexpected EOF"));
+    }
+    flush(i);
+    const char e = s[i + 1];
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        out->push_back(e);
+        break;
+      case 'b': out->push_back('\b'); break;
+      case 'f': out->push_back('\f'); break;
+      case 'n': out->push_back('\n'); break;
+      case 'r': out->push_back('\r'); break;
+      case 't': out->push_back('\t'); break;
+      case 'u': {
+        if (n - i < 6) {
+          return std::unexpected(Bare("unexpected EOF"));
+        }
+        int v = Hex4(s + i + 2);
+        if (v < 0) {
+          return escape_error(i, 6);
+        }
+        i += 6;
+        auto r = static_cast<char32_t>(v);
+        if (r >= 0xD800 && r <= 0xDFFF) {
+          if (n - i < 6) {
+            return std::unexpected(Bare("unexpected EOF"));
+          }
+          int low = Hex4(s + i + 2);
+          const bool paired = r <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
+          if (s[i] != '\\' || s[i + 1] != 'u' || !paired) {
+            return escape_error(i, 6);
+          }
+          r = 0x10000 + ((r - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+          i += 6;
+        }
+        quote::AppendUtf8(*out, r);
+        copied = i;
+        continue;
+      }
+      default:
+        return escape_error(i, 2);
+    }
+    i += 2;
+    copied = i;
+  }
+}
+
+}  // namespace protojson::internal

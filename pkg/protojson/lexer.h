@@ -1,0 +1,82 @@
+// Tokens of a JSON text with one token of look-ahead. The lexer checks that
+// tokens come in a valid order (an open-value stack for objects and arrays)
+// and knows byte offsets, lines and columns; it knows nothing of messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pkg/failure/failure.h"
+
+namespace protojson::internal {
+
+enum Kind : std::uint16_t {
+  kInvalid = 0,
+  kEOF = 1 << 0,
+  kNull = 1 << 1,
+  kBool = 1 << 2,
+  kNumber = 1 << 3,
+  kString = 1 << 4,
+  kName = 1 << 5,
+  kObjectOpen = 1 << 6,
+  kObjectClose = 1 << 7,
+  kArrayOpen = 1 << 8,
+  kArrayClose = 1 << 9,
+  kComma = 1 << 10,
+};
+
+struct Token {
+  Kind kind = kInvalid;
+  std::size_t pos = 0;
+  std::string_view raw;  // the token as written
+  std::string_view str;  // the decoded text of a string or name
+  bool boolean = false;
+};
+
+// "proto:" and the no-break space that starts every codec failure.
+inline constexpr std::string_view kPrefix = "proto:\u00a0";
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view input) : orig_(input), in_(0) { stack_.reserve(64); }
+
+  failure::Result<Token> Read();
+  failure::Result<Token> Peek();
+
+  // "syntax error (line L:C): <detail>"
+  failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const;
+  // "(line L:C): <detail>"
+  failure::Failure FieldError(std::size_t pos, std::string_view detail) const;
+  // The detail alone.
+  static failure::Failure Bare(std::string_view detail);
+
+  struct LineColumn {
+    std::size_t line;
+    std::size_t column;
+  };
+  LineColumn Position(std::size_t pos) const;
+
+ private:
+  failure::Result<Token> ReadNext();
+  failure::Result<Token> ParseNext();
+  failure::Result<Token> ParseString(std::size_t start);
+  bool IsValueNext() const;
+  void SkipSpace();
+  Token Consume(Kind kind, std::size_t size);
+  failure::Failure UnexpectedToken(const Token& tok) const;
+
+  std::string_view orig_;
+  std::size_t in_;  // offset of the unconsumed input
+  std::vector<Kind> stack_;
+  Kind last_ = kInvalid;
+  bool peeked_ = false;
+  failure::Result<Token> lookahead_;
+  // Decoded strings with escapes; two, so that a peeked string never
+  // overwrites the one just read.
+  std::string scratch_[2];
+  int scratch_next_ = 0;
+};
+
+}  // namespace protojson::internal
