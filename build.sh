@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# One entry for every set-up step: installs the Debian packages the build
+# needs when they are missing, configures, builds, then runs what is asked.
+#
+#   ./build.sh example   build and convert the bundled example
+#   ./build.sh test      build and run the whole test suite (also under
+#                        AddressSanitizer and UndefinedBehaviorSanitizer)
+#   ./build.sh build     build only (build/ruleshift)
+#   ./build.sh bench     build and run the benchmark comparison (bench/)
+#   ./build.sh release   build with version, commit and UTC build time from git
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(g++ cmake ninja-build libprotobuf-dev protobuf-compiler zlib1g-dev libgtest-dev libbenchmark-dev)
+
+install_missing() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  if ((${#missing[@]})); then
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    echo "installing: ${missing[*]}" >&2
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir"
+}
+
+jobs_flag() { echo "-j$(nproc)"; }
+
+case "${1:-build}" in
+  example)
+    install_missing "${PACKAGES[@]}"
+    configure_and_build build
+    ./build/ruleshift --input examples/assertions.json
+    echo
+    ;;
+  test)
+    install_missing "${PACKAGES[@]}"
+    configure_and_build build
+    ctest --test-dir build --output-on-failure "$(jobs_flag)"
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRULESHIFT_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure "$(jobs_flag)"
+    ;;
+  build)
+    install_missing "${PACKAGES[@]}"
+    configure_and_build build
+    ;;
+  bench)
+    install_missing "${PACKAGES[@]}" jq time
+    configure_and_build build -DRULESHIFT_BENCH=ON
+    bench/compare.sh build
+    ;;
+  release)
+    install_missing "${PACKAGES[@]}" git
+    version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
+    configure_and_build build-release \
+      -DRULESHIFT_VERSION="${version:-0.0.0}" \
+      -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)" \
+      -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+    ./build-release/ruleshift --version
+    ;;
+  *)
+    echo "usage: $0 [example|test|build|bench|release]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,145 @@
+#include "tests/e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+
+std::string Binary() { return RULESHIFT_BINARY; }
+
+Outcome Run(const Invocation& invocation) {
+  int in_pipe[2];
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (invocation.stdin_text) {
+      dup2(in_pipe[0], STDIN_FILENO);
+    } else {
+      close(STDIN_FILENO);
+    }
+    if (!invocation.stdout_path.empty()) {
+      int fd = open(invocation.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, STDOUT_FILENO);
+      close(fd);
+    } else {
+      dup2(out_pipe[1], STDOUT_FILENO);
+    }
+    dup2(err_pipe[1], STDERR_FILENO);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+      close(fd);
+    }
+    if (!invocation.cwd.empty() && chdir(invocation.cwd.c_str()) != 0) {
+      _exit(126);
+    }
+    std::vector<char*> argv;
+    std::string binary = Binary();
+    argv.push_back(binary.data());
+    std::vector<std::string> args = invocation.args;
+    for (std::string& arg : args) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  // Feed standard input from here; ignore a reader that stops early.
+  signal(SIGPIPE, SIG_IGN);
+  std::string input = invocation.stdin_text.value_or("");
+  std::size_t written = 0;
+  if (!invocation.stdin_text) {
+    close(in_pipe[1]);
+    in_pipe[1] = -1;
+  } else {
+    fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  }
+  Outcome outcome;
+  pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
+  int open_readers = 2;
+  while (open_readers > 0) {
+    if (in_pipe[1] >= 0 && written == input.size()) {
+      close(in_pipe[1]);
+      in_pipe[1] = -1;
+      fds[2].fd = -1;
+    }
+    fds[2].fd = in_pipe[1];
+    if (poll(fds, 3, -1) < 0) {
+      continue;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP)) != 0) {
+        char buf[65536];
+        ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (n <= 0) {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+          --open_readers;
+        } else {
+          (i == 0 ? outcome.out : outcome.err).append(buf, static_cast<std::size_t>(n));
+        }
+      }
+    }
+    if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      ssize_t n = write(fds[2].fd, input.data() + written, input.size() - written);
+      if (n < 0) {
+        written = input.size();
+      } else {
+        written += static_cast<std::size_t>(n);
+      }
+    }
+  }
+  if (in_pipe[1] >= 0) {
+    close(in_pipe[1]);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return outcome;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ruleshift-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+}  // namespace e2e

@@ -1,0 +1,49 @@
+// Runs the built binary as a user would and captures everything it does.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal number
+};
+
+struct Invocation {
+  std::vector<std::string> args;
+  // Standard input: this text, or, when absent, closed.
+  std::optional<std::string> stdin_text;
+  // Working directory; empty keeps the current one.
+  std::string cwd;
+  // Standard output redirected to this file instead of captured.
+  std::string stdout_path;
+};
+
+Outcome Run(const Invocation& invocation);
+
+// The path of the binary under test.
+std::string Binary();
+
+// A fresh, empty temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+bool Exists(const std::string& path);
+
+}  // namespace e2e
