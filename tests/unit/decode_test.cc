@@ -1,0 +1,200 @@
+// The input decoder: acceptance rules and every failure text, as a table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pkg/protojson/protojson.h"
+#include "ruleshift.pb.h"
+
+namespace {
+
+using tolmar::ruleshift::api::CheckAssertions;
+
+const std::string kPrefix = "proto:\u00a0";
+
+struct Rejected {
+  std::string name;
+  std::string input;
+  std::string body;  // the failure text after "proto:" and the no-break space
+};
+
+void PrintTo(const Rejected& c, std::ostream* os) { *os << c.name; }
+
+std::string Nested(int depth, const std::string& open, const std::string& close) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) {
+    s += open;
+  }
+  for (int i = 0; i < depth; ++i) {
+    s += close;
+  }
+  return s;
+}
+
+const std::vector<Rejected>& RejectedCases() {
+  static const std::vector<Rejected> cases = {
+      {"empty", "", "syntax error (line 1:1): unexpected token "},
+      {"blank_lines", "\n\n", "syntax error (line 3:1): unexpected token "},
+      {"top_array", "[]", "syntax error (line 1:1): unexpected token ["},
+      {"top_null", "null", "syntax error (line 1:1): unexpected token null"},
+      {"top_number", " 1", "syntax error (line 1:2): unexpected token 1"},
+      {"top_string", "\"a\"", "syntax error (line 1:1): unexpected token \"a\""},
+      {"null_element", R"({"assertions": [null]})", "syntax error (line 1:17): unexpected token null"},
+      {"check_array", R"({"assertions":[{"check":[]}]})", "syntax error (line 1:25): unexpected token ["},
+      {"assertions_object", R"({"assertions":{}})", "syntax error (line 1:15): unexpected token {"},
+      {"second_document", "{} {}", "syntax error (line 1:4): unexpected token {"},
+      {"trailing_text", "{}x", "syntax error (line 1:3): invalid value x"},
+      {"trailing_close", "{}]", "syntax error (line 1:3): unexpected token ]"},
+      {"trailing_comma_top", "{},", "syntax error (line 1:3): unexpected token ,"},
+      {"unknown_bad_value", R"({"x":[1,]})", "syntax error (line 1:9): unexpected token ]"},
+      {"member_trailing_comma", R"({"assertions":[{}],})", "syntax error (line 1:20): unexpected token }"},
+      {"missing_comma", R"({"a":1 "b":2})", "syntax error (line 1:8): unexpected token \"b\""},
+      {"double_comma", R"({"a":1,,"b":2})", "syntax error (line 1:8): unexpected token ,"},
+      {"array_leading_comma", R"({"a":[,1]})", "syntax error (line 1:7): unexpected token ,"},
+      {"mismatched_close", R"({"a":[1}})", "syntax error (line 1:8): unexpected token }"},
+      {"number_key", R"({1:2})", "syntax error (line 1:2): unexpected token 1"},
+      {"misplaced_colon", R"({"a":1:})", "syntax error (line 1:7): invalid value :"},
+      {"missing_colon", R"({"éé" 1})", "syntax error (line 1:7): unexpected character 1, missing \":\" after field name"},
+      {"missing_colon_high_byte", "{\"a\"\xff}", "syntax error (line 1:5): unexpected character \u00ff, missing \":\" after field name"},
+      {"key_without_value_close", R"({"a"})", "syntax error (line 1:5): unexpected character }, missing \":\" after field name"},
+      {"value_after_name_close", R"({"a":})", "syntax error (line 1:6): unexpected token }"},
+      {"byte_order_mark", "\xEF\xBB\xBF{}", "syntax error (line 1:1): invalid value \xEF\xBB\xBF"},
+      {"no_break_space", "\xC2\xA0{}", "syntax error (line 1:1): invalid value \xC2\xA0"},
+      {"zero_byte", std::string("{\0}", 3), "syntax error (line 1:2): invalid value " + std::string(1, '\0')},
+      {"invalid_byte", "{\xff}", "syntax error (line 1:2): invalid value \xff"},
+      {"truncated_word", "tru", "syntax error (line 1:1): invalid value tru"},
+      {"word_run", R"({"x":truex})", "syntax error (line 1:6): invalid value truex"},
+      {"long_run", "{\"x\":" + std::string(40, 'y') + "}", "syntax error (line 1:6): invalid value " + std::string(32, 'y')},
+      {"lone_minus", R"({"x":-})", "syntax error (line 1:6): invalid value -"},
+      {"leading_zero", R"({"x":01})", "syntax error (line 1:6): invalid value 01"},
+      {"fraction_without_digits", R"({"x":1.})", "syntax error (line 1:6): invalid value 1."},
+      {"column_after_line_feed", "{\n  \"x\": ?}", "syntax error (line 2:8): invalid value ?"},
+      {"column_counts_characters", "{\"ää\":1, ?}", "syntax error (line 1:10): invalid value ?"},
+      {"raw_tab", "{\"assertions\":[{\"check\":{\"subject_id\":\"a\tb\"}}]}",
+       "syntax error (line 1:39): invalid character '\\t' in string"},
+      {"raw_control", "{\"a\x01\":1}", "syntax error (line 1:2): invalid character '\\x01' in string"},
+      {"raw_bell", "{\"a\x07\":1}", "syntax error (line 1:2): invalid character '\\a' in string"},
+      {"invalid_utf8", "{\"a\xff\":1}", "syntax error (line 1:2): invalid UTF-8 in string"},
+      {"surrogate_bytes", "{\"\xED\xA0\x80\":1}", "syntax error (line 1:2): invalid UTF-8 in string"},
+      {"unknown_escape", R"({"a\x":1})", R"(syntax error (line 1:2): invalid escape code "\\x" in string)"},
+      {"bad_hex", R"({"\u12G4":1})", R"(syntax error (line 1:2): invalid escape code "\\u12G4" in string)"},
+      {"short_hex", R"({"\u12"}   )", R"(syntax error (line 1:2): invalid escape code "\\u12\"}" in string)"},
+      {"lone_high_surrogate", R"({"\ud800abcdef":1})",
+       R"(syntax error (line 1:2): invalid escape code "abcdef" in string)"},
+      {"low_then_low", R"({"\udc00\udc00":1})", R"(syntax error (line 1:2): invalid escape code "\\udc00" in string)"},
+      {"high_then_high", R"({"\ud800\ud800":1})", R"(syntax error (line 1:2): invalid escape code "\\ud800" in string)"},
+      {"eof_open_object", "{", "unexpected EOF"},
+      {"eof_open_array", R"({"assertions":[)", "unexpected EOF"},
+      {"eof_in_string", R"({"assertions)", "unexpected EOF"},
+      {"eof_after_key", R"({"a")", "unexpected EOF"},
+      {"eof_after_colon", R"({"a":)", "unexpected EOF"},
+      {"eof_after_backslash", "{\"a\\", "unexpected EOF"},
+      {"eof_in_unicode_escape", R"({"\u00)", "unexpected EOF"},
+      {"eof_after_high_surrogate", R"({"\ud800"})", "unexpected EOF"},
+      {"duplicate_both_keys", R"({"assertions":[{"check":{"objectType":"a","object_type":"b"}}]})",
+       R"((line 1:43): duplicate field "object_type")"},
+      {"duplicate_after_null", R"({"assertions":[{"expected":null,"expected":true}]})",
+       R"((line 1:33): duplicate field "expected")"},
+      {"duplicate_list", R"({"assertions":[],"assertions":[]})", R"((line 1:18): duplicate field "assertions")"},
+      {"bool_from_string", R"({"assertions":[{"expected":"true"}]})",
+       R"((line 1:28): invalid value for bool type: "true")"},
+      {"string_from_number", R"({"assertions":[{"check":{"subjectId":42}}]})",
+       "(line 1:38): invalid value for string type: 42"},
+      {"string_from_object", R"({"assertions":[{"check":{"relation":{}}}]})",
+       "(line 1:37): invalid value for string type: {"},
+      {"bool_from_array", R"({"assertions":[{"check":{"trace":[true]}}]})",
+       "(line 1:34): invalid value for bool type: ["},
+      {"extension_key", R"({"[google.api.field_behavior]":1})",
+       "(line 1:2): message tolmar.ruleshift.api.CheckAssertions cannot be extended by google.api.field_behavior"},
+      {"extension_key_in_check", R"({"assertions":[{"check":{"[buf.validate.field]":1}}]})",
+       "(line 1:26): message tolmar.directory.reader.v3.CheckRequest cannot be extended by buf.validate.field"},
+      {"message_key", R"({"[google.protobuf.Struct]":1})",
+       R"((line 1:2): unable to resolve "[google.protobuf.Struct]": found wrong type: got message, want extension)"},
+      {"enum_key", R"({"[tolmar.authorizer.v2.api.IdentityType]":1})",
+       R"((line 1:2): unable to resolve "[tolmar.authorizer.v2.api.IdentityType]": found wrong type: got enum, want extension)"},
+      {"depth_top", "{\"x\":" + Nested(10000, "[", "]") + "}", "exceeded max recursion depth"},
+      {"depth_assertion", "{\"assertions\":[{\"x\":" + Nested(9999, "[", "]") + "}]}", "exceeded max recursion depth"},
+      {"depth_check", "{\"assertions\":[{\"check\":{\"x\":" + Nested(9998, "{\"a\":", "}") + "}}]}",
+       "exceeded max recursion depth"},
+  };
+  return cases;
+}
+
+class Rejects : public testing::TestWithParam<Rejected> {};
+
+TEST_P(Rejects, WithExactText) {
+  const Rejected& c = GetParam();
+  CheckAssertions message;
+  auto result = protojson::Decode(c.input, message);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message, kPrefix + c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Rejects, testing::ValuesIn(RejectedCases()),
+                         [](const testing::TestParamInfo<Rejected>& info) { return info.param.name; });
+
+struct Accepted {
+  std::string name;
+  std::string input;
+  std::string text;  // the decoded record in the one-line text format
+};
+
+void PrintTo(const Accepted& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<Accepted>& AcceptedCases() {
+  static const std::vector<Accepted> cases = {
+      {"empty_object", "{}", ""},
+      {"null_list", R"({"assertions":null})", ""},
+      {"empty_list", R"({"assertions":[]})", ""},
+      {"whitespace", " \t\r\n{ \n} \r\n\t", ""},
+      {"assertion_without_check", R"({"assertions":[{}]})", "assertions { }"},
+      {"null_check", R"({"assertions":[{"check":null,"expected":null}]})", "assertions { }"},
+      {"empty_check", R"({"assertions":[{"check":{}}]})", "assertions { check { } }"},
+      {"both_spellings",
+       R"({"assertions":[{"check":{"objectType":"a","object_id":"b","relation":"c","subjectType":"d","subject_id":"e","trace":true},"expected":true}]})",
+       R"(assertions { check { object_type: "a" object_id: "b" relation: "c" subject_type: "d" subject_id: "e" trace: true } expected: true })"},
+      {"unknown_members",
+       R"({"x":{"y":[1,2.5e3,-0,true,null,"s",{},[]]},"assertions":[{"z":[],"check":{"ObjectType":"A","q":{"r":-1E+2}}}]})",
+       "assertions { check { } }"},
+      {"exponent_without_digits", R"({"x":1e,"y":[2E]})", ""},
+      {"escaped_key", R"({"assertions":[{"check":{"object\u005ftype":"x"}}]})",
+       R"(assertions { check { object_type: "x" } })"},
+      {"escapes",
+       R"({"assertions":[{"check":{"subject_id":"a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00\u0000"}}]})",
+       R"(assertions { check { subject_id: "a\"\\/\010\014\n\r\t\303\251\360\237\230\200\000" } })"},
+      {"unregistered_bracket_key", R"({"[no.such.Type]":1,"[]":2})", ""},
+      {"rules_not_checked", R"({"assertions":[{"check":{"object_type":"Has Space","object_id":""}}]})",
+       R"(assertions { check { object_type: "Has Space" } })"},
+      {"depth_top_allowed", "{\"x\":" + Nested(9999, "[", "]") + "}", ""},
+      {"depth_assertion_allowed", "{\"assertions\":[{\"x\":" + Nested(9998, "[", "]") + "}]}", "assertions { }"},
+      {"depth_check_allowed", "{\"assertions\":[{\"check\":{\"x\":" + Nested(9997, "[", "]") + "}}]}",
+       "assertions { check { } }"},
+  };
+  return cases;
+}
+
+class Accepts : public testing::TestWithParam<Accepted> {};
+
+TEST_P(Accepts, AndFills) {
+  const Accepted& c = GetParam();
+  CheckAssertions message;
+  auto result = protojson::Decode(c.input, message);
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(message.ShortDebugString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Accepts, testing::ValuesIn(AcceptedCases()),
+                         [](const testing::TestParamInfo<Accepted>& info) { return info.param.name; });
+
+TEST(Decode, AssertionsKeepDocumentOrder) {
+  CheckAssertions message;
+  ASSERT_TRUE(protojson::Decode(R"({"assertions":[{"check":{"subjectId":"1"}},{"check":{"subjectId":"2"}},{}]})",
+                                message));
+  ASSERT_EQ(message.assertions_size(), 3);
+  EXPECT_EQ(message.assertions(0).check().subject_id(), "1");
+  EXPECT_EQ(message.assertions(1).check().subject_id(), "2");
+  EXPECT_FALSE(message.assertions(2).has_check());
+}
+
+}  // namespace
