@@ -31,7 +31,15 @@ Outcome Run(const Invocation& invocation) {
     } else {
       close(STDIN_FILENO);
     }
-    if (!invocation.stdout_path.empty()) {
+    if (invocation.stdout_broken_pipe) {
+      int broken[2];
+      if (pipe(broken) != 0) {
+        _exit(125);
+      }
+      close(broken[0]);
+      dup2(broken[1], STDOUT_FILENO);
+      close(broken[1]);
+    } else if (!invocation.stdout_path.empty()) {
       int fd = open(invocation.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, STDOUT_FILENO);
       close(fd);

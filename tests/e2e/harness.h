@@ -21,6 +21,8 @@ struct Invocation {
   std::string cwd;
   // Standard output redirected to this file instead of captured.
   std::string stdout_path;
+  // Standard output is a pipe whose reading end is already closed.
+  bool stdout_broken_pipe = false;
 };
 
 Outcome Run(const Invocation& invocation);

@@ -1,0 +1,377 @@
+// Whole conversions through the binary: output bytes, options, escaping,
+// files and failures.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+const std::string kExample = std::string(RULESHIFT_EXAMPLES) + "/assertions.json";
+const std::string kGolden = std::string(RULESHIFT_TESTDATA) + "/worked_example.golden.json";
+const std::string kEmptyGolden = std::string(RULESHIFT_TESTDATA) + "/empty.golden.json";
+const std::string kPrefix = "proto:\u00a0";
+
+// One decision as the output document holds it inside "assertions".
+struct Decision {
+  std::string identity;
+  std::string type = "IDENTITY_TYPE_SUB";
+  std::string rule = "allowed";
+  std::string path = "rebac.check";
+  std::string name = "policy-rebac";
+  std::string object_id;
+  std::string object_type;
+  std::string relation;
+  bool expected = false;
+};
+
+// The expected document; string values are given already escaped.
+std::string Document(const std::vector<Decision>& decisions) {
+  if (decisions.empty()) {
+    return "{\n \"assertions\": []\n}";
+  }
+  std::string s = "{\n \"assertions\": [\n";
+  for (std::size_t i = 0; i < decisions.size(); ++i) {
+    const Decision& d = decisions[i];
+    s += "  {\n   \"check_decision\": {\n";
+    s += "    \"identity_context\": {\n     \"identity\": \"" + d.identity + "\",\n     \"type\": \"" + d.type +
+         "\"\n    },\n";
+    s += "    \"policy_context\": {\n     \"decisions\": [\n      \"" + d.rule + "\"\n     ],\n     \"path\": \"" +
+         d.path + "\"\n    },\n";
+    s += "    \"policy_instance\": {\n     \"name\": \"" + d.name + "\"\n    },\n";
+    s += "    \"resource_context\": {\n     \"object_id\": \"" + d.object_id + "\",\n     \"object_type\": \"" +
+         d.object_type + "\",\n     \"relation\": \"" + d.relation + "\"\n    }\n";
+    s += std::string("   },\n   \"expected\": ") + (d.expected ? "true" : "false") + "\n  }";
+    s += i + 1 < decisions.size() ? ",\n" : "\n";
+  }
+  return s + " ]\n}";
+}
+
+std::string OneCheck(const std::string& subject_id_json, const std::string& extra = "") {
+  return R"({"assertions":[{"check":{"object_type":"doc","object_id":"d1","relation":"read","subject_type":"user","subject_id":)" +
+         subject_id_json + "}" + extra + "}]}";
+}
+
+Decision OneDecision(const std::string& identity) {
+  Decision d;
+  d.identity = identity;
+  d.object_id = "d1";
+  d.object_type = "doc";
+  d.relation = "read";
+  return d;
+}
+
+TEST(Convert, WorkedExampleToStandardOutput) {
+  e2e::Outcome got = e2e::Run({{"--input", kExample}, std::nullopt, "", ""});
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, e2e::ReadFile(kGolden));
+  EXPECT_EQ(got.out.size(), 894U);
+}
+
+TEST(Convert, WorkedExampleToFile) {
+  e2e::TempDir dir;
+  e2e::Outcome got = e2e::Run({{"-i", kExample, "-o", "out.json"}, std::nullopt, dir.path(), ""});
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(e2e::ReadFile(dir.File("out.json")), e2e::ReadFile(kGolden));
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("out.json").c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(Convert, EmptyDocumentIs21Bytes) {
+  e2e::Outcome got = e2e::Run({{"--stdin"}, "{}", "", ""});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, e2e::ReadFile(kEmptyGolden));
+  EXPECT_EQ(got.out.size(), 21U);
+}
+
+TEST(Convert, RepeatedRunsAreByteIdentical) {
+  e2e::Outcome first = e2e::Run({{"-i", kExample}, std::nullopt, "", ""});
+  e2e::Outcome second = e2e::Run({{"-i", kExample}, std::nullopt, "", ""});
+  EXPECT_EQ(first.out, second.out);
+}
+
+struct OutputCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string input;
+  std::vector<Decision> expected;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<OutputCase> OutputCases() {
+  std::vector<OutputCase> cases;
+  auto with = [](Decision d, auto change) {
+    change(d);
+    return d;
+  };
+  cases.push_back({"expected_false_empty_subject", {}, OneCheck(R"("")"), {OneDecision("")}});
+  cases.push_back({"expected_true", {}, OneCheck(R"("u")", R"(,"expected":true)"),
+                   {with(OneDecision("u"), [](Decision& d) { d.expected = true; })}});
+  cases.push_back({"empty_policy_name", {"--policy-name="}, OneCheck(R"("u")"),
+                   {with(OneDecision("u"), [](Decision& d) { d.name = ""; })}});
+  cases.push_back({"empty_policy_rule", {"--policy-rule", ""}, OneCheck(R"("u")"),
+                   {with(OneDecision("u"), [](Decision& d) { d.rule = ""; })}});
+  cases.push_back({"policy_options", {"--policy-name", "p", "--policy-path", "a.b", "--policy-rule", "r"},
+                   OneCheck(R"("u")"), {with(OneDecision("u"), [](Decision& d) {
+                     d.name = "p";
+                     d.path = "a.b";
+                     d.rule = "r";
+                   })}});
+  cases.push_back({"identity_jwt", {"--identity-type=jwt"}, OneCheck(R"("u")"),
+                   {with(OneDecision("u"), [](Decision& d) { d.type = "IDENTITY_TYPE_JWT"; })}});
+  cases.push_back({"identity_manual", {"--identity-type=manual"}, OneCheck(R"("u")"),
+                   {with(OneDecision("u"), [](Decision& d) { d.type = "IDENTITY_TYPE_MANUAL"; })}});
+  cases.push_back({"identity_none", {"--identity-type=none"}, OneCheck(R"("u")"),
+                   {with(OneDecision("u"), [](Decision& d) { d.type = "IDENTITY_TYPE_NONE"; })}});
+  cases.push_back({"html_characters", {}, OneCheck(R"("<a>&b")"), {OneDecision(R"(\u003ca\u003e\u0026b)")}});
+  cases.push_back({"line_separators", {}, OneCheck("\"a\u2028b\\u2029c\""), {OneDecision(R"(a\u2028b\u2029c)")}});
+  cases.push_back({"control_characters", {}, OneCheck(R"("\n\u0001\u001b\b\f\t\r\u007f")"),
+                   {OneDecision("\\n\\u0001\\u001b\\b\\f\\t\\r\x7f")}});
+  cases.push_back({"quotes_and_backslashes", {}, OneCheck(R"("\"\\\/")"), {OneDecision(R"(\"\\/)")}});
+  cases.push_back({"non_ascii_raw", {}, OneCheck(R"("é\u00e9😀\ud83d\ude00")"), {OneDecision("éé😀😀")}});
+  cases.push_back({"html_in_options", {"--policy-path=<p>"}, OneCheck(R"("u")"),
+                   {with(OneDecision("u"), [](Decision& d) { d.path = R"(\u003cp\u003e)"; })}});
+  cases.push_back({"check_left_out", {}, R"({"assertions":[{"expected":true}]})",
+                   {with(Decision{}, [](Decision& d) { d.expected = true; })}});
+  cases.push_back({"order_and_duplicates", {},
+                   R"({"assertions":[{"check":{"subject_id":"b"}},{"check":{"subject_id":"a"}},{"check":{"subject_id":"a"}}]})",
+                   {OneDecision("b"), OneDecision("a"), OneDecision("a")}});
+  for (Decision& d : cases.back().expected) {
+    d.object_id = d.object_type = d.relation = "";
+  }
+  cases.push_back({"struct_keys_sorted", {},
+                   R"({"assertions":[{"check":{"relation":"r","object_type":"t","object_id":"i"}}]})",
+                   {with(Decision{}, [](Decision& d) {
+                     d.object_id = "i";
+                     d.object_type = "t";
+                     d.relation = "r";
+                   })}});
+  return cases;
+}
+
+class Output : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(Output, MatchesBytes) {
+  const OutputCase& c = GetParam();
+  std::vector<std::string> args = c.args;
+  args.push_back("--stdin");
+  e2e::Outcome got = e2e::Run({args, c.input, "", ""});
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, Document(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Output, testing::ValuesIn(OutputCases()),
+                         [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
+
+TEST(Convert, NeverWritesInstanceLabel) {
+  std::string input = R"({"assertions":[)";
+  for (int i = 0; i < 1000; ++i) {
+    input += std::string(i > 0 ? "," : "") + R"({"check":{"subject_id":"u)" + std::to_string(i) + R"("}})";
+  }
+  input += "]}";
+  e2e::Outcome got = e2e::Run({{"--stdin"}, input, "", ""});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out.find("instance_label"), std::string::npos);
+  EXPECT_NE(got.out.find("\"identity\": \"u999\""), std::string::npos);
+}
+
+struct FailureCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string field;  // the field the failure names
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class InvalidOption : public testing::TestWithParam<FailureCase> {};
+
+// A failure after the open leaves an empty file and names the first invalid
+// field in declaration order.
+TEST_P(InvalidOption, NamesFieldAndLeavesEmptyFile) {
+  const FailureCase& c = GetParam();
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("out.json"), "previous content");
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"--stdin", "-o", "out.json"});
+  e2e::Outcome got = e2e::Run({args, OneCheck(R"("u")"), dir.path(), ""});
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, kPrefix + "field " + c.field + " contains invalid UTF-8\n");
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(e2e::ReadFile(dir.File("out.json")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InvalidOption,
+    testing::Values(
+        FailureCase{"path", {"--policy-path=\xff"}, "tolmar.authorizer.v2.api.PolicyContext.path"},
+        FailureCase{"rule", {"--policy-rule=a\xc3"}, "tolmar.authorizer.v2.api.PolicyContext.decisions"},
+        FailureCase{"name", {"--policy-name=\xed\xa0\x80"}, "tolmar.authorizer.v2.api.PolicyInstance.name"},
+        FailureCase{"path_before_rule", {"--policy-rule=\xff", "--policy-path=\xff"},
+                    "tolmar.authorizer.v2.api.PolicyContext.path"},
+        FailureCase{"rule_before_name", {"--policy-name=\xff", "--policy-rule=\xff"},
+                    "tolmar.authorizer.v2.api.PolicyContext.decisions"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST(Convert, InvalidOptionToStandardOutputWritesNothing) {
+  e2e::Outcome got = e2e::Run({{"--stdin", "--policy-name=\xff"}, OneCheck(R"("u")"), "", ""});
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, kPrefix + "field tolmar.authorizer.v2.api.PolicyInstance.name contains invalid UTF-8\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+TEST(Files, LongerExistingOutputIsReplacedWhole) {
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("out.json"), std::string(5000, 'x'));
+  e2e::Outcome got = e2e::Run({{"-i", kExample, "-o", "out.json"}, std::nullopt, dir.path(), ""});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(e2e::ReadFile(dir.File("out.json")), e2e::ReadFile(kGolden));
+}
+
+TEST(Files, OutputMayBeTheInput) {
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("doc.json"), e2e::ReadFile(kExample));
+  e2e::Outcome got = e2e::Run({{"-i", "doc.json", "-o", "doc.json"}, std::nullopt, dir.path(), ""});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(e2e::ReadFile(dir.File("doc.json")), e2e::ReadFile(kGolden));
+}
+
+TEST(Files, MissingOutputDirectory) {
+  e2e::TempDir dir;
+  e2e::Outcome got = e2e::Run({{"-i", kExample, "-o", "nodir/out.json"}, std::nullopt, dir.path(), ""});
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "open nodir/out.json: no such file or directory\n");
+  EXPECT_EQ(got.status, 1);
+  EXPECT_FALSE(e2e::Exists(dir.File("nodir")));
+}
+
+TEST(Files, OutputIsADirectory) {
+  e2e::TempDir dir;
+  e2e::Outcome got = e2e::Run({{"-i", kExample, "-o", "."}, std::nullopt, dir.path(), ""});
+  EXPECT_EQ(got.err, "open .: is a directory\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+TEST(Files, LoadFailureLeavesOutputUntouched) {
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("out.json"), "keep me");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-i", "missing.json", "-o", "out.json"},
+        std::vector<std::string>{"--stdin", "-o", "out.json"}}) {
+    e2e::Outcome got = e2e::Run({args, "{", dir.path(), ""});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(e2e::ReadFile(dir.File("out.json")), "keep me");
+  }
+}
+
+TEST(Files, InputDirectoryIsNotFound) {
+  e2e::TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("data%d").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("data%d", dir.File("link").c_str()), 0);
+  e2e::Outcome got = e2e::Run({{"--input", "data%d"}, std::nullopt, dir.path(), ""});
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "rpc error: code = NotFound desc = data%d\n");
+  EXPECT_EQ(got.status, 1);
+  got = e2e::Run({{"--input", "link"}, std::nullopt, dir.path(), ""});
+  EXPECT_EQ(got.err, "rpc error: code = NotFound desc = link\n");
+}
+
+TEST(Files, MissingInput) {
+  e2e::TempDir dir;
+  e2e::Outcome got = e2e::Run({{"--input", "no/such.json"}, std::nullopt, dir.path(), ""});
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "stat no/such.json: no such file or directory\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+TEST(Files, EmptyInputFileAndEmptyStandardInput) {
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("empty.json"), "");
+  const std::string expected = kPrefix + "syntax error (line 1:1): unexpected token \n";
+  EXPECT_EQ(e2e::Run({{"-i", "empty.json"}, std::nullopt, dir.path(), ""}).err, expected);
+  EXPECT_EQ(e2e::Run({{"--stdin"}, "", dir.path(), ""}).err, expected);
+}
+
+TEST(Files, ClosedStandardInputIsAReadFailure) {
+  e2e::Outcome got = e2e::Run({{"--stdin"}, std::nullopt, "", ""});
+  EXPECT_EQ(got.err, "read /dev/stdin: bad file descriptor\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+TEST(Files, FullDevice) {
+  e2e::Outcome got = e2e::Run({{"-i", kExample}, std::nullopt, "", "/dev/full"});
+  EXPECT_EQ(got.err, "write /dev/stdout: no space left on device\n");
+  EXPECT_EQ(got.status, 1);
+  got = e2e::Run({{"-i", kExample, "-o", "/dev/full"}, std::nullopt, "", ""});
+  EXPECT_EQ(got.err, "write /dev/full: no space left on device\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+TEST(Files, ClosedPipe) {
+  e2e::Invocation invocation{{"-i", kExample}, std::nullopt, "", ""};
+  invocation.stdout_broken_pipe = true;
+  e2e::Outcome got = e2e::Run(invocation);
+  EXPECT_EQ(got.err, "write /dev/stdout: broken pipe\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+// An interrupt or termination signal while the tool waits on standard input
+// does not end it: it keeps reading until the input ends.
+TEST(Signals, DoNotEndTheRun) {
+  for (int signo : {SIGINT, SIGTERM}) {
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      std::string binary = e2e::Binary();
+      execl(binary.c_str(), binary.c_str(), "--stdin", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, signo);
+    kill(pid, signo);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(write(in[1], "{}", 2), 2);
+    close(in[1]);
+    std::string output;
+    char buf[256];
+    ssize_t n = 0;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+      output.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << signo;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(output, e2e::ReadFile(kEmptyGolden));
+  }
+}
+
+}  // namespace
