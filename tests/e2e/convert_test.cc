@@ -375,3 +375,64 @@ TEST(Signals, DoNotEndTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped binary registers every schema type at start-up: a bracketed key
+// naming one is resolved in its registry, so the decoder reports the kind.
+TEST(Registry, EveryTypeIsRegisteredInTheBinary) {
+  const std::vector<std::string> messages = {
+      "tolmar.ruleshift.api.CheckAssertion", "tolmar.ruleshift.api.CheckAssertions",
+      "tolmar.ruleshift.api.DecisionAssertion", "tolmar.ruleshift.api.DecisionAssertions",
+      "tolmar.directory.common.v3.Object", "tolmar.directory.common.v3.Relation",
+      "tolmar.directory.common.v3.ObjectIdentifier", "tolmar.directory.common.v3.RelationIdentifier",
+      "tolmar.directory.common.v3.PaginationRequest", "tolmar.directory.common.v3.PaginationResponse",
+      "tolmar.directory.reader.v3.GetObjectRequest", "tolmar.directory.reader.v3.GetObjectResponse",
+      "tolmar.directory.reader.v3.GetObjectManyRequest", "tolmar.directory.reader.v3.GetObjectManyResponse",
+      "tolmar.directory.reader.v3.GetObjectsRequest", "tolmar.directory.reader.v3.GetObjectsResponse",
+      "tolmar.directory.reader.v3.GetRelationRequest", "tolmar.directory.reader.v3.GetRelationResponse",
+      "tolmar.directory.reader.v3.GetRelationsRequest", "tolmar.directory.reader.v3.GetRelationsResponse",
+      "tolmar.directory.reader.v3.CheckRequest", "tolmar.directory.reader.v3.CheckResponse",
+      "tolmar.directory.reader.v3.CheckPermissionRequest", "tolmar.directory.reader.v3.CheckPermissionResponse",
+      "tolmar.directory.reader.v3.CheckRelationRequest", "tolmar.directory.reader.v3.CheckRelationResponse",
+      "tolmar.directory.reader.v3.GetGraphRequest", "tolmar.directory.reader.v3.GetGraphResponse",
+      "tolmar.authorizer.v2.InfoRequest", "tolmar.authorizer.v2.InfoResponse",
+      "tolmar.authorizer.v2.GetPolicyRequest", "tolmar.authorizer.v2.GetPolicyResponse",
+      "tolmar.authorizer.v2.ListPoliciesRequest", "tolmar.authorizer.v2.ListPoliciesResponse",
+      "tolmar.authorizer.v2.DecisionTreeRequest", "tolmar.authorizer.v2.DecisionTreeOptions",
+      "tolmar.authorizer.v2.DecisionTreeResponse", "tolmar.authorizer.v2.IsRequest",
+      "tolmar.authorizer.v2.Decision", "tolmar.authorizer.v2.IsResponse", "tolmar.authorizer.v2.QueryOptions",
+      "tolmar.authorizer.v2.QueryRequest", "tolmar.authorizer.v2.CompileRequest",
+      "tolmar.authorizer.v2.CompileResponse", "tolmar.authorizer.v2.QueryResponse",
+      "tolmar.authorizer.v2.api.PolicyContext", "tolmar.authorizer.v2.api.IdentityContext",
+      "tolmar.authorizer.v2.api.PolicyInstance", "tolmar.authorizer.v2.api.Module",
+      "tolmar.authorizer.v2.api.Decision", "tolmar.authorizer.v2.api.DecisionUser",
+      "tolmar.authorizer.v2.api.DecisionPolicy", "google.protobuf.Struct", "google.protobuf.Value",
+      "google.protobuf.ListValue", "google.protobuf.Timestamp", "google.protobuf.FieldMask"};
+  const std::vector<std::string> enums = {"tolmar.authorizer.v2.PathSeparator", "tolmar.authorizer.v2.TraceLevel",
+                                          "tolmar.authorizer.v2.api.IdentityType", "google.protobuf.NullValue"};
+  const std::vector<std::string> extensions = {"google.api.field_behavior",
+                                               "google.api.http",
+                                               "buf.validate.field",
+                                               "buf.validate.message",
+                                               "buf.validate.oneof",
+                                               "grpc.gateway.protoc_gen_openapiv2.options.openapiv2_swagger",
+                                               "grpc.gateway.protoc_gen_openapiv2.options.openapiv2_operation"};
+  std::string input = "[";
+  std::string expected;
+  auto check = [&](const std::string& name, const std::string& body) {
+    e2e::Outcome got = e2e::Run({{"--stdin"}, "{\"[" + name + "]\":1}", "", ""});
+    EXPECT_EQ(got.err, kPrefix + "(line 1:2): " + body + "\n") << name;
+  };
+  for (const std::string& name : messages) {
+    check(name, "unable to resolve \"[" + name + "]\": found wrong type: got message, want extension");
+  }
+  for (const std::string& name : enums) {
+    check(name, "unable to resolve \"[" + name + "]\": found wrong type: got enum, want extension");
+  }
+  for (const std::string& name : extensions) {
+    check(name, "message tolmar.ruleshift.api.CheckAssertions cannot be extended by " + name);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The transformation on its own: one fresh decision per check, in order.
+#include <gtest/gtest.h>
+
+#include "pkg/cmd/convert.h"
+#include "pkg/resource/resource.h"
+
+namespace {
+
+cmd::ConvertCmd Defaults() {
+  cmd::ConvertCmd convert;
+  convert.PolicyName = "policy-rebac";
+  convert.PolicyPath = "rebac.check";
+  convert.PolicyRule = "allowed";
+  convert.IdentityType = "sub";
+  return convert;
+}
+
+cmd::Owned<cmd::CheckAssertions> Checks() {
+  return cmd::Owned<cmd::CheckAssertions>(std::make_unique<google::protobuf::Arena>());
+}
+
+TEST(Transform, AbsentCheckReadsAsEmptyTexts) {
+  auto checks = Checks();
+  checks->add_assertions()->set_expected(true);
+  procctx::Context ctx;
+  auto decisions = Defaults().transform(ctx, std::move(checks));
+  ASSERT_EQ(decisions->assertions_size(), 1);
+  const auto& request = decisions->assertions(0).check_decision();
+  EXPECT_TRUE(decisions->assertions(0).expected());
+  EXPECT_EQ(request.identity_context().identity(), "");
+  EXPECT_EQ(request.resource_context().fields().size(), 3U);
+  EXPECT_EQ(request.resource_context().fields().at("object_type").string_value(), "");
+  EXPECT_TRUE(request.has_policy_instance());
+  EXPECT_EQ(request.policy_instance().instance_label(), "");
+}
+
+TEST(Transform, IdentityTypes) {
+  struct Case {
+    std::string option;
+    int number;
+  };
+  for (const Case& c : std::vector<Case>{{"sub", 2}, {"jwt", 3}, {"manual", 4}, {"none", 1}, {"other", 0}, {"", 0}}) {
+    auto checks = Checks();
+    checks->add_assertions();
+    cmd::ConvertCmd convert = Defaults();
+    convert.IdentityType = c.option;
+    procctx::Context ctx;
+    auto decisions = convert.transform(ctx, std::move(checks));
+    EXPECT_EQ(decisions->assertions(0).check_decision().identity_context().type(), c.number) << c.option;
+  }
+}
+
+TEST(Transform, EmptyRuleIsOneEmptyDecision) {
+  auto checks = Checks();
+  checks->add_assertions();
+  checks->add_assertions();
+  cmd::ConvertCmd convert = Defaults();
+  convert.PolicyRule = "";
+  procctx::Context ctx;
+  auto decisions = convert.transform(ctx, std::move(checks));
+  ASSERT_EQ(decisions->assertions_size(), 2);
+  for (const auto& decision : decisions->assertions()) {
+    ASSERT_EQ(decision.check_decision().policy_context().decisions_size(), 1);
+    EXPECT_EQ(decision.check_decision().policy_context().decisions(0), "");
+  }
+}
+
+TEST(Resource, StructHasThreeStringEntries) {
+  resource::Context context{"doc", "", "read"};
+  google::protobuf::Struct s = context.Struct();
+  ASSERT_EQ(s.fields().size(), 3U);
+  EXPECT_EQ(s.fields().at("object_type").string_value(), "doc");
+  EXPECT_TRUE(s.fields().at("object_id").has_string_value());
+  EXPECT_EQ(s.fields().at("relation").string_value(), "read");
+}
+
+}  // namespace
