@@ -29,6 +29,7 @@ constexpr int kDefaultRecursionLimit = 10000;
 
 // Fields of one message type, looked up by JSON name and by field name.
 struct FieldTable {
+  const Reflection* reflection = nullptr;
   std::vector<std::pair<std::string, const FieldDescriptor*>> by_json;
   std::vector<std::pair<std::string, const FieldDescriptor*>> by_name;
 
@@ -105,9 +106,15 @@ class Decoder {
     return std::unexpected(lex_.SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw)));
   }
 
-  const FieldTable& TableOf(const Descriptor* descriptor) {
+  const FieldTable& TableOf(const Message& message, const Descriptor* descriptor) {
+    if (descriptor == last_descriptor_) {
+      return *last_table_;
+    }
     auto [it, added] = tables_.try_emplace(descriptor);
+    last_descriptor_ = descriptor;
+    last_table_ = &it->second;
     if (added) {
+      it->second.reflection = message.GetReflection();
       for (int i = 0; i < descriptor->field_count(); ++i) {
         const FieldDescriptor* field = descriptor->field(i);
         it->second.by_json.emplace_back(field->json_name(), field);
@@ -154,7 +161,8 @@ class Decoder {
       return Unexpected(*open);
     }
     const Descriptor* descriptor = message.GetDescriptor();
-    const FieldTable& table = TableOf(descriptor);
+    const FieldTable& table = TableOf(message, descriptor);
+    const Reflection* reflection = table.reflection;
     SeenFields seen(descriptor->field_count());
     for (;;) {
       auto key = lex_.Read();
@@ -197,11 +205,11 @@ class Decoder {
       if (field->is_map()) {
         st = Unsupported(field);
       } else if (field->is_repeated()) {
-        st = ListValue(message, field, limit);
+        st = ListValue(message, reflection, field, limit);
       } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        st = MessageValue(*message.GetReflection()->MutableMessage(&message, field), limit);
+        st = MessageValue(*reflection->MutableMessage(&message, field), limit);
       } else {
-        st = ScalarValue(message, field, false);
+        st = ScalarValue(message, reflection, field, false);
       }
       if (!st) {
         return st;
@@ -209,7 +217,8 @@ class Decoder {
     }
   }
 
-  failure::Status ListValue(Message& message, const FieldDescriptor* field, int limit) {
+  failure::Status ListValue(Message& message, const Reflection* reflection, const FieldDescriptor* field,
+                            int limit) {
     auto open = lex_.Read();
     if (!open) {
       return std::unexpected(open.error());
@@ -228,9 +237,9 @@ class Decoder {
       }
       failure::Status st;
       if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        st = MessageValue(*message.GetReflection()->AddMessage(&message, field), limit);
+        st = MessageValue(*reflection->AddMessage(&message, field), limit);
       } else {
-        st = ScalarValue(message, field, true);
+        st = ScalarValue(message, reflection, field, true);
       }
       if (!st) {
         return st;
@@ -238,12 +247,12 @@ class Decoder {
     }
   }
 
-  failure::Status ScalarValue(Message& message, const FieldDescriptor* field, bool append) {
+  failure::Status ScalarValue(Message& message, const Reflection* reflection, const FieldDescriptor* field,
+                              bool append) {
     auto tok = lex_.Read();
     if (!tok) {
       return std::unexpected(tok.error());
     }
-    const Reflection* reflection = message.GetReflection();
     switch (field->type()) {
       case FieldDescriptor::TYPE_BOOL:
         if (tok->kind == internal::kBool) {
@@ -312,6 +321,8 @@ class Decoder {
   Lexer lex_;
   const DecodeOptions& options_;
   std::unordered_map<const Descriptor*, FieldTable> tables_;
+  const Descriptor* last_descriptor_ = nullptr;
+  const FieldTable* last_table_ = nullptr;
 };
 
 }  // namespace

@@ -217,14 +217,21 @@ class Encoder {
   }
 
  private:
+  // How one message type is written, worked out once per type.
   struct Layout {
+    const Reflection* reflection = nullptr;
     std::vector<const FieldDescriptor*> written;  // in byte order of names
     std::vector<const FieldDescriptor*> omitted;
   };
 
-  const Layout& LayoutOf(const Descriptor* d) {
+  const Layout& LayoutOf(const Message& message) {
+    const Descriptor* d = message.GetDescriptor();
+    if (d == last_descriptor_) {
+      return *last_layout_;
+    }
     auto [it, added] = layouts_.try_emplace(d);
     if (added) {
+      it->second.reflection = message.GetReflection();
       for (int i = 0; i < d->field_count(); ++i) {
         const FieldDescriptor* f = d->field(i);
         const bool omit = std::find(options_.omit.begin(), options_.omit.end(), f) != options_.omit.end();
@@ -233,6 +240,8 @@ class Encoder {
       std::sort(it->second.written.begin(), it->second.written.end(),
                 [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); });
     }
+    last_descriptor_ = d;
+    last_layout_ = &it->second;
     return it->second;
   }
 
@@ -257,8 +266,8 @@ class Encoder {
       ListValueValue(static_cast<const ListValue&>(message));
       return;
     }
-    const Reflection* r = message.GetReflection();
-    const Layout& layout = LayoutOf(d);
+    const Layout& layout = LayoutOf(message);
+    const Reflection* r = layout.reflection;
     // Left-out fields are still rendered by the codec before removal, so
     // their text must be valid all the same.
     for (const FieldDescriptor* f : layout.omitted) {
@@ -429,12 +438,23 @@ class Encoder {
 
   void StructValue(const Struct& s) {
     static const FieldDescriptor* fields = Struct::descriptor()->FindFieldByName("fields");
+    entries_.clear();
+    for (const auto& entry : s.fields()) {
+      entries_.push_back(&entry);
+    }
+    std::sort(entries_.begin(), entries_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    // Nested structs reuse the scratch list, so take the entries out first.
+    const std::size_t count = entries_.size();
+    const std::size_t base = sorted_.size();
+    sorted_.insert(sorted_.end(), entries_.begin(), entries_.end());
     w_.BeginObject();
-    for (const std::string& key : SortedKeys(s)) {
-      NoteValid(w_.Key(key), fields);
-      ValueValue(s.fields().at(key));
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto* entry = sorted_[base + i];
+      NoteValid(w_.Key(entry->first), fields);
+      ValueValue(entry->second);
     }
     w_.EndObject();
+    sorted_.resize(base);
   }
 
   void ListValueValue(const ListValue& list) {
@@ -487,9 +507,14 @@ class Encoder {
   jsonwrite::Writer& w_;
   const EncodeOptions& options_;
   std::unordered_map<const Descriptor*, Layout> layouts_;
+  const Descriptor* last_descriptor_ = nullptr;
+  const Layout* last_layout_ = nullptr;
   bool invalid_utf8_ = false;
   const FieldDescriptor* first_invalid_ = nullptr;
   std::string error_;
+  using Entry = google::protobuf::Map<std::string, Value>::value_type;
+  std::vector<const Entry*> entries_;
+  std::vector<const Entry*> sorted_;
 };
 
 }  // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs ruleshift, the floor program and (up to 100,000 assertions) an
+# equivalent jq program on the same generated inputs, interleaved, several
+# times each, and prints median wall time, input throughput, peak resident
+# memory and the ratios. Checks first that ruleshift and jq produce the same
+# JSON value.
+#
+#   bench/compare.sh BUILD_DIR [N...]      (default N: 1 10000 100000 1000000)
+set -euo pipefail
+build=${1:?build directory}
+shift
+sizes=("$@")
+((${#sizes[@]})) || sizes=(1 10000 100000 1000000)
+here=$(cd "$(dirname "$0")" && pwd)
+tool=$build/ruleshift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Prints "microseconds kilobytes" for one run of the given command, its
+# standard output going to the file named first.
+measure() {
+  local out=$1 start end
+  shift
+  start=$(date +%s%N)
+  /usr/bin/time -f %M -o "$work/mem" "$@" >"$out"
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000 )) $(tail -n1 "$work/mem")"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+printf '%-9s %-9s %10s %9s %9s %12s %10s\n' N program median_s MB/s peak_MB ruleshift/floor jq/ruleshift
+for n in "${sizes[@]}"; do
+  input=$work/in-$n.json
+  "$build/bench/bench_gen" "$n" >"$input"
+  in_bytes=$(stat -c %s "$input")
+  "$tool" --input "$input" --output "$work/ours.json"
+  out_bytes=$(stat -c %s "$work/ours.json")
+  use_jq=0
+  if ((n <= 100000)); then
+    use_jq=1
+    jq -S --indent 1 -f "$here/convert.jq" "$input" >"$work/jq.json"
+    if ! cmp -s <(jq -S . "$work/ours.json") <(jq -S . "$work/jq.json"); then
+      echo "MISMATCH: ruleshift and jq disagree at N=$n" >&2
+      exit 1
+    fi
+  fi
+  reps=7
+  ((n >= 1000000)) && reps=5
+  : >"$work/t.ours"; : >"$work/t.floor"; : >"$work/t.jq"
+  : >"$work/m.ours"; : >"$work/m.floor"; : >"$work/m.jq"
+  for ((i = 0; i < reps; i++)); do
+    read -r t m < <(measure "$work/ours.json" "$tool" --input "$input"); echo "$t" >>"$work/t.ours"; echo "$m" >>"$work/m.ours"
+    read -r t m < <(measure /dev/null "$build/bench/bench_floor" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.floor"; echo "$m" >>"$work/m.floor"
+    if ((use_jq)); then
+      read -r t m < <(measure "$work/jq.json" jq -S --indent 1 -f "$here/convert.jq" "$input"); echo "$t" >>"$work/t.jq"; echo "$m" >>"$work/m.jq"
+    fi
+  done
+  ours=$(median <"$work/t.ours"); floor=$(median <"$work/t.floor")
+  row() { # name micros peak_kb
+    awk -v n="$n" -v p="$1" -v us="$2" -v kb="$3" -v b="$in_bytes" -v r="$4" -v j="$5" \
+      'BEGIN {printf "%-9s %-9s %10.3f %9.1f %9.1f %12s %10s\n", n, p, us/1e6, (b/1e6)/(us/1e6), kb/1024, r, j}'
+  }
+  ratio=$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a/b}')
+  jqratio=-
+  if ((use_jq)); then
+    jqt=$(median <"$work/t.jq")
+    jqratio=$(awk -v a="$jqt" -v b="$ours" 'BEGIN {printf "%.1f", a/b}')
+  fi
+  row ruleshift "$ours" "$(median <"$work/m.ours")" "$ratio" "$jqratio"
+  row floor "$floor" "$(median <"$work/m.floor")" - -
+  if ((use_jq)); then
+    row jq "$jqt" "$(median <"$work/m.jq")" - -
+  fi
+  echo "#   N=$n: input $((in_bytes / 1000)) kB, output $((out_bytes / 1000)) kB, per assertion $(awk -v a="$ours" -v n="$n" 'BEGIN {printf "%.3f", a/n}') us"
+done
