@@ -7,6 +7,8 @@
 #                        AddressSanitizer and UndefinedBehaviorSanitizer)
 #   ./build.sh build     build only (build/ruleshift)
 #   ./build.sh bench     build and run the benchmark comparison (bench/)
+#   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
+#                        seconds (default 60)
 #   ./build.sh release   build with version, commit and UTC build time from git
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -58,6 +60,19 @@ case "${1:-build}" in
     install_missing "${PACKAGES[@]}" jq time
     configure_and_build build -DRULESHIFT_BENCH=ON
     bench/compare.sh build
+    ;;
+  fuzz)
+    install_missing "${PACKAGES[@]}" libclang-rt-14-dev binutils
+    configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    seconds=${2:-60}
+    for target in decode cli writer; do
+      seeds=fuzz/seeds/$target
+      [[ $target == writer ]] && seeds=fuzz/seeds/decode
+      mkdir -p "build-fuzz/corpus/$target" "build-fuzz/findings"
+      echo "fuzz_$target: ${seconds}s"
+      "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/findings/ "build-fuzz/corpus/$target" "$seeds" 2>&1 | grep -E "^(Done|stat::number_of_executed_units|==.*ERROR|SUMMARY)"
+    done
     ;;
   release)
     install_missing "${PACKAGES[@]}" git

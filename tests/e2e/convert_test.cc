@@ -436,3 +436,33 @@ TEST(Registry, EveryTypeIsRegisteredInTheBinary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Huge, HundredMegabyteString) {
+  const std::string subject(100u << 20, 'a');
+  e2e::TempDir dir;
+  e2e::Outcome got = e2e::Run({{"--stdin", "-o", "out.json"}, OneCheck("\"" + subject + "\""), dir.path(), ""});
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  const std::string out = e2e::ReadFile(dir.File("out.json"));
+  EXPECT_NE(out.find("\"identity\": \"" + subject + "\""), std::string::npos);
+}
+
+TEST(Huge, NestingAtTheAllowance) {
+  auto nested = [](int depth) {
+    return "{\"x\":" + std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']') + "}";
+  };
+  e2e::Outcome ok = e2e::Run({{"--stdin"}, nested(9999), "", ""});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.out, e2e::ReadFile(kEmptyGolden));
+  e2e::Outcome deep = e2e::Run({{"--stdin"}, nested(10000), "", ""});
+  EXPECT_EQ(deep.status, 1);
+  EXPECT_EQ(deep.err, kPrefix + "exceeded max recursion depth\n");
+  // Far beyond the allowance the stack is never at risk: skipping is a loop.
+  e2e::Outcome deeper = e2e::Run({{"--stdin"}, nested(1000000), "", ""});
+  EXPECT_EQ(deeper.err, kPrefix + "exceeded max recursion depth\n");
+}
+
+}  // namespace

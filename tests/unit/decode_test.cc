@@ -1,8 +1,11 @@
 // The input decoder: acceptance rules and every failure text, as a table.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include <google/protobuf/util/json_util.h>
 
 #include "pkg/protojson/protojson.h"
 #include "ruleshift.pb.h"
@@ -164,6 +167,7 @@ const std::vector<Accepted>& AcceptedCases() {
        R"({"assertions":[{"check":{"subject_id":"a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00\u0000"}}]})",
        R"(assertions { check { subject_id: "a\"\\/\010\014\n\r\t\303\251\360\237\230\200\000" } })"},
       {"unregistered_bracket_key", R"({"[no.such.Type]":1,"[]":2})", ""},
+      {"empty_key", R"({"assertions":[{"":{"object_id":"x"}}]})", "assertions { }"},
       {"rules_not_checked", R"({"assertions":[{"check":{"object_type":"Has Space","object_id":""}}]})",
        R"(assertions { check { object_type: "Has Space" } })"},
       {"depth_top_allowed", "{\"x\":" + Nested(9999, "[", "]") + "}", ""},
@@ -196,5 +200,79 @@ TEST(Decode, AssertionsKeepDocumentOrder) {
   EXPECT_EQ(message.assertions(1).check().subject_id(), "2");
   EXPECT_FALSE(message.assertions(2).has_check());
 }
+
+
+// Differential check against protobuf's own JSON parser (unknown fields
+// ignored): on every table document both must agree, accepting to the same
+// record or both rejecting, except for the deliberate differences below,
+// which the library's parser handles differently from the mapping we follow.
+namespace differential {
+
+struct Verdict {
+  bool accepted;
+  std::string record;
+};
+
+Verdict Ours(const std::string& input) {
+  CheckAssertions message;
+  bool ok = protojson::Decode(input, message).has_value();
+  return {ok, ok ? message.ShortDebugString() : ""};
+}
+
+Verdict Library(const std::string& input) {
+  CheckAssertions message;
+  google::protobuf::util::JsonParseOptions options;
+  options.ignore_unknown_fields = true;
+  bool ok = google::protobuf::util::JsonStringToMessage(input, &message, options).ok();
+  return {ok, ok ? message.ShortDebugString() : ""};
+}
+
+// Case name -> why the library's verdict differs from ours.
+const std::map<std::string, std::string>& Deliberate() {
+  static const std::map<std::string, std::string> kDifferences = {
+      {"null_element", "the library skips null elements of a list"},
+      {"assertions_object", "the library takes a lone object where a list is expected"},
+      {"unknown_bad_value", "the library allows a comma after the last array element"},
+      {"member_trailing_comma", "the library allows a comma after the last member"},
+      {"fraction_without_digits", "the library takes \"1.\" as a number"},
+      {"exponent_without_digits", "we take \"1e\" before a delimiter as a number; the library does not"},
+      {"raw_tab", "the library allows raw control characters in strings"},
+      {"raw_control", "the library allows raw control characters in strings"},
+      {"raw_bell", "the library allows raw control characters in strings"},
+      {"unknown_escape", "the library passes unknown escapes in skipped keys"},
+      {"duplicate_both_keys", "the library lets the last duplicate win"},
+      {"duplicate_after_null", "the library lets the last duplicate win"},
+      {"duplicate_list", "the library lets the last duplicate win"},
+      {"bool_from_string", "the library reads \"true\" as a truth value"},
+      {"extension_key", "the library ignores bracketed keys as unknown fields"},
+      {"extension_key_in_check", "the library ignores bracketed keys as unknown fields"},
+      {"message_key", "the library ignores bracketed keys as unknown fields"},
+      {"enum_key", "the library ignores bracketed keys as unknown fields"},
+      {"depth_top", "the library does not bound the nesting of skipped values"},
+      {"depth_assertion", "the library does not bound the nesting of skipped values"},
+      {"empty_key", "the library reads an empty key as the enclosing message itself"},
+  };
+  return kDifferences;
+}
+
+TEST(Differential, AgreesWithProtobufParserExceptDocumentedCases) {
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (const Rejected& c : RejectedCases()) {
+    documents.emplace_back(c.name, c.input);
+  }
+  for (const Accepted& c : AcceptedCases()) {
+    documents.emplace_back(c.name, c.input);
+  }
+  for (const auto& [name, input] : documents) {
+    Verdict ours = Ours(input);
+    Verdict theirs = Library(input);
+    const bool same = ours.accepted == theirs.accepted && ours.record == theirs.record;
+    const bool documented = Deliberate().count(name) > 0;
+    EXPECT_EQ(same, !documented) << name << ": ours " << ours.accepted << " {" << ours.record << "} library "
+                                 << theirs.accepted << " {" << theirs.record << "}";
+  }
+}
+
+}  // namespace differential
 
 }  // namespace

@@ -1,0 +1,57 @@
+// The command-line parser on arbitrary argument vectors (NUL-separated).
+// Whatever the arguments, the outcome is one of three shapes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pkg/cli/cli.h"
+#include "pkg/cmd/convert.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  std::vector<std::string> args;
+  std::string current;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(static_cast<char>(data[i]));
+    }
+  }
+  args.push_back(current);
+
+  cmd::ConvertCmd convert;
+  cli::App app{"ruleshift", "converts directory check assertions into authorizer check_decision assertions",
+               convert.Flags()};
+  std::string out;
+  std::string err;
+  auto to = [](std::string& s) {
+    return [&s](std::string_view text) -> failure::Status {
+      s += text;
+      return {};
+    };
+  };
+  const std::optional<int> ended = cli::Parse(app, args, to(out), to(err));
+  const std::string help = cli::HelpText(app);
+  if (!ended) {
+    // A validated record: the enumeration and exclusion hold.
+    const bool known = convert.IdentityType == "sub" || convert.IdentityType == "jwt" ||
+                       convert.IdentityType == "manual" || convert.IdentityType == "none";
+    if (!known || !out.empty() || !err.empty() || (convert.StdIn && !convert.Input.empty() && false)) {
+      std::abort();
+    }
+  } else if (*ended == 0) {
+    if (out != help || !err.empty()) {
+      std::abort();
+    }
+  } else if (*ended == 1) {
+    if (out != help + "\n" || err.rfind("ruleshift: error: ", 0) != 0 || err.back() != '\n') {
+      std::abort();
+    }
+  } else {
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,37 @@
+// The input decoder on arbitrary bytes. Every failure carries the codec
+// prefix; whatever it accepts, protobuf's own JSON parser must read to the
+// same record when it accepts it too (apart from the documented quirks).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <google/protobuf/util/json_util.h>
+#include <google/protobuf/util/message_differencer.h>
+
+#include "fuzz/library_quirks.h"
+#include "pkg/protojson/protojson.h"
+#include "ruleshift.pb.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  tolmar::ruleshift::api::CheckAssertions ours;
+  auto decoded = protojson::Decode(input, ours);
+  if (!decoded) {
+    if (decoded.error().message.rfind("proto:\u00a0", 0) != 0) {
+      std::abort();
+    }
+    return 0;
+  }
+  if (fuzz::LibraryReadsDifferently(input)) {
+    return 0;
+  }
+  tolmar::ruleshift::api::CheckAssertions theirs;
+  google::protobuf::util::JsonParseOptions options;
+  options.ignore_unknown_fields = true;
+  if (google::protobuf::util::JsonStringToMessage(input, &theirs, options).ok() &&
+      !google::protobuf::util::MessageDifferencer::Equals(ours, theirs)) {
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,104 @@
+// The writer on arbitrary decoded documents and option values. Its output
+// must parse back to the same content, with every object's keys in byte
+// order.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <google/protobuf/util/json_util.h>
+#include <google/protobuf/util/message_differencer.h>
+
+#include "pkg/cmd/convert.h"
+#include "pkg/jsonwrite/jsonwrite.h"
+#include "pkg/memory/memory.h"
+#include "pkg/protojson/lexer.h"
+#include "pkg/protojson/protojson.h"
+
+namespace {
+
+// Walks the tokens of `text` and checks that keys ascend within each object.
+bool KeysSorted(std::string_view text) {
+  protojson::internal::Lexer lex(text);
+  std::vector<std::string> last_key;  // one entry per open container
+  for (;;) {
+    auto tok = lex.Read();
+    if (!tok) {
+      return false;
+    }
+    switch (tok->kind) {
+      case protojson::internal::kEOF:
+        return true;
+      case protojson::internal::kObjectOpen:
+      case protojson::internal::kArrayOpen:
+        last_key.emplace_back();
+        break;
+      case protojson::internal::kObjectClose:
+      case protojson::internal::kArrayClose:
+        last_key.pop_back();
+        break;
+      case protojson::internal::kName:
+        if (!last_key.back().empty() && !(last_key.back() < tok->str)) {
+          return false;
+        }
+        last_key.back() = std::string(tok->str);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  // The first bytes, up to three NULs, are option values; the rest a document.
+  std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> options;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string::npos) {
+      break;
+    }
+    options.push_back(text.substr(0, nul));
+    text.erase(0, nul + 1);
+  }
+  cmd::ConvertCmd convert;
+  convert.PolicyName = options.size() > 0 ? options[0] : "policy-rebac";
+  convert.PolicyPath = options.size() > 1 ? options[1] : "rebac.check";
+  convert.PolicyRule = options.size() > 2 ? options[2] : "allowed";
+  convert.IdentityType = "sub";
+
+  cmd::Owned<cmd::CheckAssertions> checks(std::make_unique<google::protobuf::Arena>());
+  if (!protojson::Decode(text, *checks)) {
+    return 0;
+  }
+  procctx::Context ctx;
+  auto decisions = convert.transform(ctx, std::move(checks));
+  memory::Buffer out;
+  jsonwrite::Writer writer(out, " ");
+  protojson::EncodeOptions encode;
+  encode.omit = {tolmar::authorizer::v2::api::PolicyInstance::descriptor()->FindFieldByName("instance_label")};
+  auto encoded = protojson::Encode(*decisions, writer, encode);
+  // Option texts reach the output once per assertion.
+  const bool valid_options = decisions->assertions_size() == 0 ||
+                             (jsonwrite::ValidUtf8(convert.PolicyName) && jsonwrite::ValidUtf8(convert.PolicyPath) &&
+                              jsonwrite::ValidUtf8(convert.PolicyRule));
+  if (encoded.has_value() != valid_options) {
+    std::abort();
+  }
+  if (!encoded) {
+    return 0;
+  }
+  if (!KeysSorted(out.view())) {
+    std::abort();
+  }
+  cmd::DecisionAssertions back;
+  google::protobuf::util::JsonParseOptions parse;
+  if (!google::protobuf::util::JsonStringToMessage(std::string(out.view()), &back, parse).ok() ||
+      !google::protobuf::util::MessageDifferencer::Equals(*decisions, back)) {
+    std::abort();
+  }
+  return 0;
+}
