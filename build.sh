@@ -33,7 +33,7 @@ configure_and_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
+  cmake --build "$dir" ${TARGETS:+--target $TARGETS}
 }
 
 jobs_flag() { echo "-j$(nproc)"; }
@@ -63,7 +63,7 @@ case "${1:-build}" in
     ;;
   fuzz)
     install_missing "${PACKAGES[@]}" libclang-rt-14-dev binutils
-    configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    TARGETS="fuzz_decode fuzz_cli fuzz_writer" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     seconds=${2:-60}
     for target in decode cli writer; do
       seeds=fuzz/seeds/$target
