@@ -207,6 +207,16 @@ bool Writer::Key(std::string_view key) {
   return valid;
 }
 
+void Writer::RenderedKey(std::string_view quoted) {
+  BeforeValue();
+  char* p = out_.Tail(quoted.size() + 2);
+  __builtin_memcpy(p, quoted.data(), quoted.size());
+  p[quoted.size()] = ':';
+  p[quoted.size() + 1] = ' ';
+  out_.Commit(quoted.size() + 2);
+  after_key_ = true;
+}
+
 bool Writer::String(std::string_view s) {
   BeforeValue();
   return AppendQuoted(out_, s);

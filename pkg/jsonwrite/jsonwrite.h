@@ -25,6 +25,8 @@ class Writer {
   // An object member's key; its value follows. Yields false when the key is
   // not valid UTF-8 (the invalid bytes are written as \ufffd).
   bool Key(std::string_view key);
+  // A key already quoted and escaped (AppendQuoted), for keys written often.
+  void RenderedKey(std::string_view quoted);
   // Yields false when `s` is not valid UTF-8 (the invalid bytes are written
   // as \ufffd).
   bool String(std::string_view s);

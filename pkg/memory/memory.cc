@@ -2,9 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace memory {
 namespace {
@@ -14,19 +17,91 @@ constexpr std::size_t kMinMapping = std::size_t{64} << 10;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-void* MapFresh(std::size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// A fresh mapping of `bytes` (a multiple of the huge-page size when large),
+// aligned to a huge page so that the kernel can back it with huge pages.
+char* MapFresh(std::size_t bytes) {
+  if (bytes < kHugePage) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      throw std::bad_alloc();
+    }
+    return static_cast<char*>(p);
+  }
+  void* p = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) {
     throw std::bad_alloc();
   }
-  if (bytes >= kHugePage) {
-    madvise(p, bytes, MADV_HUGEPAGE);
+  auto* base = static_cast<char*>(p);
+  auto* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage));
+  if (aligned != base) {
+    munmap(base, static_cast<std::size_t>(aligned - base));
   }
-  return p;
+  const std::size_t tail = static_cast<std::size_t>(base + bytes + kHugePage - (aligned + bytes));
+  if (tail > 0) {
+    munmap(aligned + bytes, tail);
+  }
+  madvise(aligned, bytes, MADV_HUGEPAGE);
+  return aligned;
 }
 
-// Arena blocks: small ones from malloc, big ones from huge-page mappings. The
-// size is kept in a header so that the block can be unmapped.
+// Memory that was used and given back. Fresh anonymous memory costs a page
+// fault and the zeroing of every page on first touch, which dominates the
+// cost of huge documents; recycled pages are already present. Every range
+// is a multiple of the huge-page size.
+class Pool {
+ public:
+  // A mapping of exactly `bytes`, recycled when possible.
+  char* Take(std::size_t bytes) {
+    for (std::size_t i = ranges_.size(); i-- > 0;) {
+      Range& r = ranges_[i];
+      if (r.size >= bytes) {
+        r.size -= bytes;
+        char* piece = r.addr + r.size;
+        if (r.size == 0) {
+          ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return piece;
+      }
+    }
+    return MapFresh(bytes);
+  }
+
+  void Give(char* addr, std::size_t bytes) { ranges_.push_back({addr, bytes}); }
+
+  // Moves recycled pages into [dest, dest + bytes), which must be mapped and
+  // huge-page aligned; pages that no recycled range covers stay as they are.
+  void Fill(char* dest, std::size_t bytes) {
+    std::size_t done = 0;
+    while (done < bytes && !ranges_.empty()) {
+      Range& r = ranges_.back();
+      const std::size_t n = std::min(r.size, bytes - done);
+      char* from = r.addr + r.size - n;
+      if (mremap(from, n, n, MREMAP_MAYMOVE | MREMAP_FIXED, dest + done) == MAP_FAILED) {
+        return;
+      }
+      r.size -= n;
+      if (r.size == 0) {
+        ranges_.pop_back();
+      }
+      done += n;
+    }
+  }
+
+ private:
+  struct Range {
+    char* addr;
+    std::size_t size;
+  };
+  std::vector<Range> ranges_;
+};
+
+Pool& ThePool() {
+  static Pool* pool = new Pool();
+  return *pool;
+}
+
+// Arena blocks: small ones from malloc, big ones from the pool. The size is
+// kept in a header so that the block can be given back.
 constexpr std::size_t kBlockHeader = 64;
 
 void* AllocateBlock(std::size_t size) {
@@ -34,7 +109,7 @@ void* AllocateBlock(std::size_t size) {
   char* base = nullptr;
   if (total >= kHugePage) {
     total = RoundUp(total, kHugePage);
-    base = static_cast<char*>(MapFresh(total));
+    base = ThePool().Take(total);
   } else {
     base = static_cast<char*>(std::malloc(total));
     if (base == nullptr) {
@@ -47,9 +122,9 @@ void* AllocateBlock(std::size_t size) {
 
 void FreeBlock(void* block, std::size_t /*size*/) {
   char* base = static_cast<char*>(block) - kBlockHeader;
-  std::size_t total = *reinterpret_cast<std::size_t*>(base);
+  const std::size_t total = *reinterpret_cast<std::size_t*>(base);
   if (total >= kHugePage) {
-    munmap(base, total);
+    ThePool().Give(base, total);
   } else {
     std::free(base);
   }
@@ -75,7 +150,7 @@ Buffer& Buffer::operator=(Buffer&& other) noexcept {
 }
 
 void Buffer::Reserve(std::size_t extra) {
-  std::size_t want = size_ + extra;
+  const std::size_t want = size_ + extra;
   if (want <= capacity_) {
     return;
   }
@@ -84,24 +159,46 @@ void Buffer::Reserve(std::size_t extra) {
     grown = want;
   }
   grown = RoundUp(grown, grown >= kHugePage ? kHugePage : 4096);
-  if (data_ == nullptr) {
-    data_ = static_cast<char*>(MapFresh(grown));
-  } else {
-    void* p = mremap(data_, capacity_, grown, MREMAP_MAYMOVE);
-    if (p == MAP_FAILED) {
-      throw std::bad_alloc();
+  if (grown < kHugePage) {
+    char* fresh = MapFresh(grown);
+    if (data_ != nullptr) {
+      __builtin_memcpy(fresh, data_, size_);
+      munmap(data_, capacity_);
     }
-    data_ = static_cast<char*>(p);
-    if (grown >= kHugePage) {
-      madvise(data_, grown, MADV_HUGEPAGE);
+    data_ = fresh;
+    capacity_ = grown;
+    return;
+  }
+  char* fresh = MapFresh(grown);
+  std::size_t kept = 0;
+  if (data_ != nullptr) {
+    if (capacity_ >= kHugePage) {
+      // Move the pages in use instead of copying them.
+      if (mremap(data_, capacity_, capacity_, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) == MAP_FAILED) {
+        throw std::bad_alloc();
+      }
+      kept = capacity_;
+    } else {
+      __builtin_memcpy(fresh, data_, size_);
+      munmap(data_, capacity_);
+      kept = RoundUp(size_, 4096);
     }
   }
+  const std::size_t start = RoundUp(kept, kHugePage);
+  if (start < grown) {
+    ThePool().Fill(fresh + start, grown - start);
+  }
+  data_ = fresh;
   capacity_ = grown;
 }
 
 void Buffer::Release() {
   if (data_ != nullptr) {
-    munmap(data_, capacity_);
+    if (capacity_ >= kHugePage) {
+      ThePool().Give(data_, capacity_);
+    } else {
+      munmap(data_, capacity_);
+    }
   }
   data_ = nullptr;
   size_ = 0;

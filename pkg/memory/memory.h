@@ -46,7 +46,7 @@ class Buffer {
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
-  // Returns the memory to the system at once.
+  // Gives the memory back for reuse.
   void Release();
 
  private:

@@ -197,7 +197,7 @@ class Decoder {
         return std::unexpected(lex_.FieldError(key->pos, "duplicate field " + std::string(key->raw)));
       }
       // A null leaves the field as it is.
-      if (auto next = lex_.Peek(); next && next->kind == internal::kNull) {
+      if (const auto& next = lex_.Peek(); next && next->kind == internal::kNull) {
         (void)lex_.Read();
         continue;
       }
@@ -227,7 +227,7 @@ class Decoder {
       return Unexpected(*open);
     }
     for (;;) {
-      auto next = lex_.Peek();
+      const auto& next = lex_.Peek();
       if (!next) {
         return std::unexpected(next.error());
       }

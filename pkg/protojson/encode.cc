@@ -217,32 +217,56 @@ class Encoder {
   }
 
  private:
-  // How one message type is written, worked out once per type.
+  // How one message type is written, worked out once per type: which
+  // fields in which order, their keys already rendered, and the layouts of
+  // the message types they hold.
+  enum class Special { kNone, kStruct, kValue, kListValue };
+  struct Layout;
+  struct Field {
+    const FieldDescriptor* descriptor;
+    std::string key;  // the quoted, escaped name
+    mutable const Layout* child = nullptr;
+  };
   struct Layout {
+    Special special = Special::kNone;
     const Reflection* reflection = nullptr;
-    std::vector<const FieldDescriptor*> written;  // in byte order of names
+    std::vector<Field> written;  // in byte order of names
     std::vector<const FieldDescriptor*> omitted;
   };
 
-  const Layout& LayoutOf(const Message& message) {
-    const Descriptor* d = message.GetDescriptor();
-    if (d == last_descriptor_) {
-      return *last_layout_;
-    }
+  const Layout& LayoutOf(const Descriptor* d, const Message& sample) {
     auto [it, added] = layouts_.try_emplace(d);
-    if (added) {
-      it->second.reflection = message.GetReflection();
-      for (int i = 0; i < d->field_count(); ++i) {
-        const FieldDescriptor* f = d->field(i);
-        const bool omit = std::find(options_.omit.begin(), options_.omit.end(), f) != options_.omit.end();
-        (omit ? it->second.omitted : it->second.written).push_back(f);
-      }
-      std::sort(it->second.written.begin(), it->second.written.end(),
-                [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); });
+    Layout& layout = it->second;
+    if (!added) {
+      return layout;
     }
-    last_descriptor_ = d;
-    last_layout_ = &it->second;
-    return it->second;
+    layout.special = IsStruct(d)      ? Special::kStruct
+                     : IsValue(d)     ? Special::kValue
+                     : IsListValue(d) ? Special::kListValue
+                                      : Special::kNone;
+    layout.reflection = sample.GetReflection();
+    std::vector<const FieldDescriptor*> written;
+    for (int i = 0; i < d->field_count(); ++i) {
+      const FieldDescriptor* f = d->field(i);
+      const bool omit = std::find(options_.omit.begin(), options_.omit.end(), f) != options_.omit.end();
+      (omit ? layout.omitted : written).push_back(f);
+    }
+    std::sort(written.begin(), written.end(),
+              [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); });
+    for (const FieldDescriptor* f : written) {
+      memory::Buffer quoted;
+      jsonwrite::AppendQuoted(quoted, f->name());
+      layout.written.push_back(Field{f, std::string(quoted.view()), nullptr});
+    }
+    return layout;
+  }
+
+  // The layout of the message a field holds, found once per field.
+  const Layout& ChildLayout(const Field& field, const Message& sample) {
+    if (field.child == nullptr) {
+      field.child = &LayoutOf(field.descriptor->message_type(), sample);
+    }
+    return *field.child;
   }
 
   void NoteValid(bool valid, const FieldDescriptor* field) {
@@ -252,46 +276,63 @@ class Encoder {
     }
   }
 
-  void MessageValue(const Message& message) {
-    const Descriptor* d = message.GetDescriptor();
-    if (IsStruct(d)) {
-      StructValue(static_cast<const Struct&>(message));
-      return;
+  void MessageValue(const Message& message) { MessageValue(message, LayoutOf(message.GetDescriptor(), message)); }
+
+  void MessageValue(const Message& message, const Layout& layout) {
+    switch (layout.special) {
+      case Special::kStruct:
+        StructValue(static_cast<const Struct&>(message));
+        return;
+      case Special::kValue:
+        ValueValue(static_cast<const Value&>(message));
+        return;
+      case Special::kListValue:
+        ListValueValue(static_cast<const ListValue&>(message));
+        return;
+      case Special::kNone:
+        break;
     }
-    if (IsValue(d)) {
-      ValueValue(static_cast<const Value&>(message));
-      return;
-    }
-    if (IsListValue(d)) {
-      ListValueValue(static_cast<const ListValue&>(message));
-      return;
-    }
-    const Layout& layout = LayoutOf(message);
     const Reflection* r = layout.reflection;
     // Left-out fields are still rendered by the codec before removal, so
     // their text must be valid all the same.
     for (const FieldDescriptor* f : layout.omitted) {
       if (!f->is_repeated() && f->type() == FieldDescriptor::TYPE_STRING) {
-        NoteValid(jsonwrite::ValidUtf8(r->GetString(message, f)), f);
+        std::string scratch;
+        NoteValid(jsonwrite::ValidUtf8(r->GetStringReference(message, f, &scratch)), f);
       }
     }
     w_.BeginObject();
-    for (const FieldDescriptor* f : layout.written) {
+    for (const Field& field : layout.written) {
+      const FieldDescriptor* f = field.descriptor;
       if (f->is_map()) {
-        w_.Key(f->name());
+        w_.RenderedKey(field.key);
         MapValue(message, f);
       } else if (f->is_repeated()) {
-        w_.Key(f->name());
+        w_.RenderedKey(field.key);
         w_.BeginArray();
         const int n = r->FieldSize(message, f);
-        for (int j = 0; j < n; ++j) {
-          RepeatedElement(message, f, j);
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+          for (int j = 0; j < n; ++j) {
+            const Message& element = r->GetRepeatedMessage(message, f, j);
+            MessageValue(element, ChildLayout(field, element));
+          }
+        } else {
+          for (int j = 0; j < n; ++j) {
+            RepeatedElement(message, f, j);
+          }
         }
         w_.EndArray();
+      } else if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+        if (!r->HasField(message, f)) {
+          continue;
+        }
+        w_.RenderedKey(field.key);
+        const Message& child = r->GetMessage(message, f);
+        MessageValue(child, ChildLayout(field, child));
       } else if (f->has_presence() && !r->HasField(message, f)) {
         continue;
       } else {
-        w_.Key(f->name());
+        w_.RenderedKey(field.key);
         Singular(message, f);
       }
     }
@@ -507,8 +548,6 @@ class Encoder {
   jsonwrite::Writer& w_;
   const EncodeOptions& options_;
   std::unordered_map<const Descriptor*, Layout> layouts_;
-  const Descriptor* last_descriptor_ = nullptr;
-  const Layout* last_layout_ = nullptr;
   bool invalid_utf8_ = false;
   const FieldDescriptor* first_invalid_ = nullptr;
   std::string error_;

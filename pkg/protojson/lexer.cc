@@ -193,7 +193,7 @@ failure::Failure Lexer::UnexpectedToken(const Token& tok) const {
   return SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw));
 }
 
-failure::Result<Token> Lexer::Peek() {
+const failure::Result<Token>& Lexer::Peek() {
   if (!peeked_) {
     lookahead_ = ReadNext();
     if (!lookahead_) {

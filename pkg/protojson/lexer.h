@@ -43,7 +43,7 @@ class Lexer {
   explicit Lexer(std::string_view input) : orig_(input), in_(0) { stack_.reserve(64); }
 
   failure::Result<Token> Read();
-  failure::Result<Token> Peek();
+  const failure::Result<Token>& Peek();
 
   // "syntax error (line L:C): <detail>"
   failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const;
