@@ -29,7 +29,7 @@ inline std::string GenerateChecks(std::size_t n) {
     std::string subject = std::string(kNames[(r >> 8) % 8]) + "-" + std::to_string((r >> 16) % 100000);
     switch ((r >> 40) % 16) {
       case 0: subject += "-\\u00e9t\\u00e9"; break;  // escaped non-ASCII
-      case 1: subject += "-日本"; break;              // raw non-ASCII
+      case 1: subject += "-日本"; break;             // raw non-ASCII
       case 2: subject += "\\\"q\\\""; break;         // escaped quotes
       case 3: subject += "<&>"; break;               // escaped on output
       default: break;

@@ -26,8 +26,7 @@ cmd::ConvertCmd Defaults() {
 }
 
 cmd::Owned<cmd::CheckAssertions> Decoded() {
-  cmd::Owned<cmd::CheckAssertions> checks(
-      std::make_unique<google::protobuf::Arena>(memory::HugePageArenaOptions()));
+  cmd::Owned<cmd::CheckAssertions> checks(std::make_unique<google::protobuf::Arena>(memory::HugePageArenaOptions()));
   if (!protojson::Decode(Document(), *checks)) {
     std::abort();
   }

@@ -28,24 +28,18 @@ bool KeysSorted(std::string_view text) {
       return false;
     }
     switch (tok->kind) {
-      case protojson::internal::kEOF:
-        return true;
+      case protojson::internal::kEOF: return true;
       case protojson::internal::kObjectOpen:
-      case protojson::internal::kArrayOpen:
-        last_key.emplace_back();
-        break;
+      case protojson::internal::kArrayOpen: last_key.emplace_back(); break;
       case protojson::internal::kObjectClose:
-      case protojson::internal::kArrayClose:
-        last_key.pop_back();
-        break;
+      case protojson::internal::kArrayClose: last_key.pop_back(); break;
       case protojson::internal::kName:
         if (!last_key.back().empty() && !(last_key.back() < tok->str)) {
           return false;
         }
         last_key.back() = std::string(tok->str);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -22,9 +22,13 @@ std::vector<char32_t> Runes(std::string_view s) {
   return out;
 }
 
-std::size_t Width(std::string_view s) { return Runes(s).size(); }
+std::size_t Width(std::string_view s) {
+  return Runes(s).size();
+}
 
-std::string_view FirstRune(std::string_view s) { return s.substr(0, quote::DecodeRune(s).size); }
+std::string_view FirstRune(std::string_view s) {
+  return s.substr(0, quote::DecodeRune(s).size);
+}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -465,8 +469,7 @@ std::string HelpText(const App& app) {
   return text;
 }
 
-std::optional<int> Parse(const App& app, const std::vector<std::string>& args, const Sink& out,
-                         const Sink& err) {
+std::optional<int> Parse(const App& app, const std::vector<std::string>& args, const Sink& out, const Sink& err) {
   Flag help = HelpFlag();
   std::vector<const Flag*> flags = AllFlags(app, help);
   Reader reader(flags, args);

@@ -56,8 +56,7 @@ using Sink = std::function<failure::Status(std::string_view)>;
 // Reads `args` (without the program path) into the bound fields. Yields
 // nothing when the command should run; otherwise the exit status the process
 // must end with after help (0) or a reported parse error (1).
-std::optional<int> Parse(const App& app, const std::vector<std::string>& args, const Sink& out,
-                         const Sink& err);
+std::optional<int> Parse(const App& app, const std::vector<std::string>& args, const Sink& out, const Sink& err);
 
 // The help screen, every line ending in a line feed.
 std::string HelpText(const App& app);

@@ -122,8 +122,7 @@ failure::Result<Owned<CheckAssertions>> ConvertCmd::load(const procctx::Context&
   return checks;
 }
 
-Owned<DecisionAssertions> ConvertCmd::transform(const procctx::Context& /*ctx*/,
-                                                Owned<CheckAssertions> checks) const {
+Owned<DecisionAssertions> ConvertCmd::transform(const procctx::Context& /*ctx*/, Owned<CheckAssertions> checks) const {
   const IdentityTypeValue identity_type = ResolveIdentityType(IdentityType);
   Owned<DecisionAssertions> decisions(NewArena());
   auto* out = decisions->mutable_assertions();

@@ -21,8 +21,7 @@ failure::Failure PathError(std::string_view op, std::string_view path, int err) 
   return failure::Failure{std::move(text)};
 }
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -40,8 +39,12 @@ void File::Close() {
   }
 }
 
-File Stdin() { return File(STDIN_FILENO, "/dev/stdin"); }
-File Stdout() { return File(STDOUT_FILENO, "/dev/stdout"); }
+File Stdin() {
+  return File(STDIN_FILENO, "/dev/stdin");
+}
+File Stdout() {
+  return File(STDOUT_FILENO, "/dev/stdout");
+}
 
 failure::Result<bool> IsDirectory(const std::string& path) {
   struct stat st {};

@@ -41,7 +41,7 @@ class Writer {
 
   memory::Buffer& out_;
   std::string indent_;
-  std::string line_;  // a line feed followed by indentation for many levels
+  std::string line_;         // a line feed followed by indentation for many levels
   std::vector<bool> empty_;  // one entry per open object or array
   bool after_key_ = false;
 };

@@ -15,7 +15,9 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMinMapping = std::size_t{64} << 10;
 
-std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+std::size_t RoundUp(std::size_t n, std::size_t to) {
+  return (n + to - 1) / to * to;
+}
 
 // A fresh mapping of `bytes` (a multiple of the huge-page size when large),
 // aligned to a huge page so that the kernel can back it with huge pages.
@@ -132,7 +134,9 @@ void FreeBlock(void* block, std::size_t /*size*/) {
 
 }  // namespace
 
-Buffer::~Buffer() { Release(); }
+Buffer::~Buffer() {
+  Release();
+}
 
 Buffer::Buffer(Buffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),

@@ -131,8 +131,8 @@ class Decoder {
     const DescriptorPool* pool = DescriptorPool::generated_pool();
     const std::string full_name(name);
     if (const FieldDescriptor* ext = pool->FindExtensionByName(full_name)) {
-      return lex_.FieldError(key.pos, "message " + descriptor->full_name() + " cannot be extended by " +
-                                          ext->full_name());
+      return lex_.FieldError(key.pos,
+                             "message " + descriptor->full_name() + " cannot be extended by " + ext->full_name());
     }
     const char* kind = nullptr;
     if (const Descriptor* type = pool->FindMessageTypeByName(full_name);
@@ -144,8 +144,8 @@ class Decoder {
     if (kind == nullptr) {
       return std::nullopt;
     }
-    return lex_.FieldError(key.pos, "unable to resolve " + std::string(key.raw) + ": found wrong type: got " +
-                                        kind + ", want extension");
+    return lex_.FieldError(
+        key.pos, "unable to resolve " + std::string(key.raw) + ": found wrong type: got " + kind + ", want extension");
   }
 
   failure::Status MessageValue(Message& message, int limit) {
@@ -217,8 +217,7 @@ class Decoder {
     }
   }
 
-  failure::Status ListValue(Message& message, const Reflection* reflection, const FieldDescriptor* field,
-                            int limit) {
+  failure::Status ListValue(Message& message, const Reflection* reflection, const FieldDescriptor* field, int limit) {
     auto open = lex_.Read();
     if (!open) {
       return std::unexpected(open.error());
@@ -274,8 +273,7 @@ class Decoder {
           return {};
         }
         break;
-      default:
-        return Unsupported(field);
+      default: return Unsupported(field);
     }
     return std::unexpected(lex_.FieldError(
         tok->pos, std::string("invalid value for ") + KindName(field->type()) + " type: " + std::string(tok->raw)));
@@ -297,9 +295,7 @@ class Decoder {
       }
       switch (tok->kind) {
         case internal::kObjectClose:
-        case internal::kArrayClose:
-          --open;
-          break;
+        case internal::kArrayClose: --open; break;
         case internal::kObjectOpen:
         case internal::kArrayOpen:
           ++open;
@@ -307,10 +303,8 @@ class Decoder {
             return std::unexpected(Lexer::Bare("exceeded max recursion depth"));
           }
           break;
-        case internal::kEOF:
-          return std::unexpected(Lexer::Bare("unexpected EOF"));
-        default:
-          break;
+        case internal::kEOF: return std::unexpected(Lexer::Bare("unexpected EOF"));
+        default: break;
       }
       if (open == 0) {
         return {};

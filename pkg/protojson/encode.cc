@@ -24,7 +24,9 @@ using google::protobuf::Reflection;
 using google::protobuf::Struct;
 using google::protobuf::Value;
 
-failure::Failure CodecError(std::string_view detail) { return internal::Lexer::Bare(detail); }
+failure::Failure CodecError(std::string_view detail) {
+  return internal::Lexer::Bare(detail);
+}
 
 failure::Failure InvalidUtf8(const FieldDescriptor* field) {
   return CodecError("field " + field->full_name() + " contains invalid UTF-8");
@@ -36,8 +38,8 @@ std::string FormatDouble(double value) {
   char buf[64];
   const double magnitude = std::fabs(value);
   const bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
-  auto res = std::to_chars(buf, buf + sizeof buf, value,
-                           exponent ? std::chars_format::scientific : std::chars_format::fixed);
+  auto res =
+      std::to_chars(buf, buf + sizeof buf, value, exponent ? std::chars_format::scientific : std::chars_format::fixed);
   std::string text(buf, res.ptr);
   if (exponent) {
     // "1e-07" is written "1e-7".
@@ -54,8 +56,8 @@ std::string Base64(const std::string& bytes) {
   std::string out;
   std::size_t i = 0;
   while (i + 2 < bytes.size()) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
     out += {kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
     i += 3;
   }
@@ -69,9 +71,15 @@ std::string Base64(const std::string& bytes) {
   return out;
 }
 
-bool IsStruct(const Descriptor* d) { return d == Struct::descriptor(); }
-bool IsValue(const Descriptor* d) { return d == Value::descriptor(); }
-bool IsListValue(const Descriptor* d) { return d == ListValue::descriptor(); }
+bool IsStruct(const Descriptor* d) {
+  return d == Struct::descriptor();
+}
+bool IsValue(const Descriptor* d) {
+  return d == Value::descriptor();
+}
+bool IsListValue(const Descriptor* d) {
+  return d == ListValue::descriptor();
+}
 
 std::vector<std::string> SortedKeys(const Struct& s) {
   std::vector<std::string> keys;
@@ -179,10 +187,8 @@ class Utf8Finder {
   const FieldDescriptor* FindInValue(const Value& v) {
     switch (v.kind_case()) {
       case Value::kStringValue:
-        return jsonwrite::ValidUtf8(v.string_value()) ? nullptr
-                                                      : Value::descriptor()->FindFieldByName("string_value");
-      case Value::kStructValue:
-        return FindInStruct(v.struct_value());
+        return jsonwrite::ValidUtf8(v.string_value()) ? nullptr : Value::descriptor()->FindFieldByName("string_value");
+      case Value::kStructValue: return FindInStruct(v.struct_value());
       case Value::kListValue:
         for (const Value& item : v.list_value().values()) {
           if (const FieldDescriptor* bad = FindInValue(item)) {
@@ -190,8 +196,7 @@ class Utf8Finder {
           }
         }
         return nullptr;
-      default:
-        return nullptr;
+      default: return nullptr;
     }
   }
 };
@@ -280,17 +285,10 @@ class Encoder {
 
   void MessageValue(const Message& message, const Layout& layout) {
     switch (layout.special) {
-      case Special::kStruct:
-        StructValue(static_cast<const Struct&>(message));
-        return;
-      case Special::kValue:
-        ValueValue(static_cast<const Value&>(message));
-        return;
-      case Special::kListValue:
-        ListValueValue(static_cast<const ListValue&>(message));
-        return;
-      case Special::kNone:
-        break;
+      case Special::kStruct: StructValue(static_cast<const Struct&>(message)); return;
+      case Special::kValue: ValueValue(static_cast<const Value&>(message)); return;
+      case Special::kListValue: ListValueValue(static_cast<const ListValue&>(message)); return;
+      case Special::kNone: break;
     }
     const Reflection* r = layout.reflection;
     // Left-out fields are still rendered by the codec before removal, so
@@ -342,9 +340,7 @@ class Encoder {
   void Singular(const Message& message, const FieldDescriptor* f) {
     const Reflection* r = message.GetReflection();
     switch (f->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_MESSAGE:
-        MessageValue(r->GetMessage(message, f));
-        return;
+      case FieldDescriptor::CPPTYPE_MESSAGE: MessageValue(r->GetMessage(message, f)); return;
       case FieldDescriptor::CPPTYPE_STRING: {
         std::string scratch;
         const std::string& s = r->GetStringReference(message, f, &scratch);
@@ -355,39 +351,21 @@ class Encoder {
         }
         return;
       }
-      case FieldDescriptor::CPPTYPE_BOOL:
-        w_.Bool(r->GetBool(message, f));
-        return;
-      case FieldDescriptor::CPPTYPE_ENUM:
-        EnumValue(f, r->GetEnumValue(message, f));
-        return;
-      case FieldDescriptor::CPPTYPE_INT32:
-        w_.Literal(std::to_string(r->GetInt32(message, f)));
-        return;
-      case FieldDescriptor::CPPTYPE_UINT32:
-        w_.Literal(std::to_string(r->GetUInt32(message, f)));
-        return;
-      case FieldDescriptor::CPPTYPE_INT64:
-        w_.String(std::to_string(r->GetInt64(message, f)));
-        return;
-      case FieldDescriptor::CPPTYPE_UINT64:
-        w_.String(std::to_string(r->GetUInt64(message, f)));
-        return;
-      case FieldDescriptor::CPPTYPE_DOUBLE:
-        Number(r->GetDouble(message, f));
-        return;
-      case FieldDescriptor::CPPTYPE_FLOAT:
-        Number(r->GetFloat(message, f));
-        return;
+      case FieldDescriptor::CPPTYPE_BOOL: w_.Bool(r->GetBool(message, f)); return;
+      case FieldDescriptor::CPPTYPE_ENUM: EnumValue(f, r->GetEnumValue(message, f)); return;
+      case FieldDescriptor::CPPTYPE_INT32: w_.Literal(std::to_string(r->GetInt32(message, f))); return;
+      case FieldDescriptor::CPPTYPE_UINT32: w_.Literal(std::to_string(r->GetUInt32(message, f))); return;
+      case FieldDescriptor::CPPTYPE_INT64: w_.String(std::to_string(r->GetInt64(message, f))); return;
+      case FieldDescriptor::CPPTYPE_UINT64: w_.String(std::to_string(r->GetUInt64(message, f))); return;
+      case FieldDescriptor::CPPTYPE_DOUBLE: Number(r->GetDouble(message, f)); return;
+      case FieldDescriptor::CPPTYPE_FLOAT: Number(r->GetFloat(message, f)); return;
     }
   }
 
   void RepeatedElement(const Message& message, const FieldDescriptor* f, int j) {
     const Reflection* r = message.GetReflection();
     switch (f->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_MESSAGE:
-        MessageValue(r->GetRepeatedMessage(message, f, j));
-        return;
+      case FieldDescriptor::CPPTYPE_MESSAGE: MessageValue(r->GetRepeatedMessage(message, f, j)); return;
       case FieldDescriptor::CPPTYPE_STRING: {
         std::string scratch;
         const std::string& s = r->GetRepeatedStringReference(message, f, j, &scratch);
@@ -398,30 +376,14 @@ class Encoder {
         }
         return;
       }
-      case FieldDescriptor::CPPTYPE_BOOL:
-        w_.Bool(r->GetRepeatedBool(message, f, j));
-        return;
-      case FieldDescriptor::CPPTYPE_ENUM:
-        EnumValue(f, r->GetRepeatedEnumValue(message, f, j));
-        return;
-      case FieldDescriptor::CPPTYPE_INT32:
-        w_.Literal(std::to_string(r->GetRepeatedInt32(message, f, j)));
-        return;
-      case FieldDescriptor::CPPTYPE_UINT32:
-        w_.Literal(std::to_string(r->GetRepeatedUInt32(message, f, j)));
-        return;
-      case FieldDescriptor::CPPTYPE_INT64:
-        w_.String(std::to_string(r->GetRepeatedInt64(message, f, j)));
-        return;
-      case FieldDescriptor::CPPTYPE_UINT64:
-        w_.String(std::to_string(r->GetRepeatedUInt64(message, f, j)));
-        return;
-      case FieldDescriptor::CPPTYPE_DOUBLE:
-        Number(r->GetRepeatedDouble(message, f, j));
-        return;
-      case FieldDescriptor::CPPTYPE_FLOAT:
-        Number(r->GetRepeatedFloat(message, f, j));
-        return;
+      case FieldDescriptor::CPPTYPE_BOOL: w_.Bool(r->GetRepeatedBool(message, f, j)); return;
+      case FieldDescriptor::CPPTYPE_ENUM: EnumValue(f, r->GetRepeatedEnumValue(message, f, j)); return;
+      case FieldDescriptor::CPPTYPE_INT32: w_.Literal(std::to_string(r->GetRepeatedInt32(message, f, j))); return;
+      case FieldDescriptor::CPPTYPE_UINT32: w_.Literal(std::to_string(r->GetRepeatedUInt32(message, f, j))); return;
+      case FieldDescriptor::CPPTYPE_INT64: w_.String(std::to_string(r->GetRepeatedInt64(message, f, j))); return;
+      case FieldDescriptor::CPPTYPE_UINT64: w_.String(std::to_string(r->GetRepeatedUInt64(message, f, j))); return;
+      case FieldDescriptor::CPPTYPE_DOUBLE: Number(r->GetRepeatedDouble(message, f, j)); return;
+      case FieldDescriptor::CPPTYPE_FLOAT: Number(r->GetRepeatedFloat(message, f, j)); return;
     }
   }
 
@@ -446,8 +408,7 @@ class Encoder {
       }
       entries.emplace_back(std::move(text), &entry);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     w_.BeginObject();
     for (const auto& [text, entry] : entries) {
       NoteValid(w_.Key(text), f);
@@ -509,9 +470,7 @@ class Encoder {
   void ValueValue(const Value& v) {
     static const FieldDescriptor* string_value = Value::descriptor()->FindFieldByName("string_value");
     switch (v.kind_case()) {
-      case Value::kNullValue:
-        w_.Literal("null");
-        return;
+      case Value::kNullValue: w_.Literal("null"); return;
       case Value::kNumberValue:
         if (std::isnan(v.number_value()) || std::isinf(v.number_value())) {
           SetError("google.protobuf.Value: invalid number " + FormatDouble(v.number_value()));
@@ -520,18 +479,10 @@ class Encoder {
         }
         w_.Literal(FormatDouble(v.number_value()));
         return;
-      case Value::kStringValue:
-        NoteValid(w_.String(v.string_value()), string_value);
-        return;
-      case Value::kBoolValue:
-        w_.Bool(v.bool_value());
-        return;
-      case Value::kStructValue:
-        StructValue(v.struct_value());
-        return;
-      case Value::kListValue:
-        ListValueValue(v.list_value());
-        return;
+      case Value::kStringValue: NoteValid(w_.String(v.string_value()), string_value); return;
+      case Value::kBoolValue: w_.Bool(v.bool_value()); return;
+      case Value::kStructValue: StructValue(v.struct_value()); return;
+      case Value::kListValue: ListValueValue(v.list_value()); return;
       case Value::KIND_NOT_SET:
         SetError("google.protobuf.Value: none of the oneof fields is set");
         w_.Literal("null");

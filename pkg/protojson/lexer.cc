@@ -14,7 +14,9 @@ bool IsNotDelim(char c) {
          (c >= '0' && c <= '9');
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Length of `word` at the start of `s` when a delimiter or the end follows.
 std::size_t MatchWithDelim(std::string_view word, std::string_view s) {
@@ -307,8 +309,7 @@ failure::Result<Token> Lexer::ReadNext() {
           return std::unexpected(UnexpectedToken(tok));
         }
         break;
-      default:
-        break;
+      default: break;
     }
     last_ = tok.kind;
     if (tok.kind != kComma) {
@@ -356,20 +357,13 @@ failure::Result<Token> Lexer::ParseNext() {
         return Consume(kNumber, n);
       }
       break;
-    case '"':
-      return ParseString(in_);
-    case '{':
-      return Consume(kObjectOpen, 1);
-    case '}':
-      return Consume(kObjectClose, 1);
-    case '[':
-      return Consume(kArrayOpen, 1);
-    case ']':
-      return Consume(kArrayClose, 1);
-    case ',':
-      return Consume(kComma, 1);
-    default:
-      break;
+    case '"': return ParseString(in_);
+    case '{': return Consume(kObjectOpen, 1);
+    case '}': return Consume(kObjectClose, 1);
+    case '[': return Consume(kArrayOpen, 1);
+    case ']': return Consume(kArrayClose, 1);
+    case ',': return Consume(kComma, 1);
+    default: break;
   }
   return std::unexpected(SyntaxError(in_, "invalid value " + std::string(InvalidText(rest))));
 }
@@ -440,9 +434,7 @@ failure::Result<Token> Lexer::ParseString(std::size_t start) {
     switch (e) {
       case '"':
       case '\\':
-      case '/':
-        out->push_back(e);
-        break;
+      case '/': out->push_back(e); break;
       case 'b': out->push_back('\b'); break;
       case 'f': out->push_back('\f'); break;
       case 'n': out->push_back('\n'); break;
@@ -474,8 +466,7 @@ failure::Result<Token> Lexer::ParseString(std::size_t start) {
         copied = i;
         continue;
       }
-      default:
-        return escape_error(i, 2);
+      default: return escape_error(i, 2);
     }
     i += 2;
     copied = i;

@@ -25,8 +25,7 @@ struct DecodeOptions {
 // then by field name; bracketed keys are looked up among the registered
 // types. Supported field kinds: strings, booleans, messages, and lists of
 // those.
-failure::Status Decode(std::string_view input, google::protobuf::Message& message,
-                       const DecodeOptions& options = {});
+failure::Status Decode(std::string_view input, google::protobuf::Message& message, const DecodeOptions& options = {});
 
 struct EncodeOptions {
   // Fields left out of the output (their values are still checked).

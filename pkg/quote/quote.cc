@@ -15,10 +15,22 @@ struct Range {
 // Code points outside the printable classes: separators other than the ASCII
 // space, format and control characters, private use and non-characters.
 constexpr std::array<Range, 17> kNotPrintable = {{
-    {0x0000, 0x001F},   {0x007F, 0x00A0},   {0x00AD, 0x00AD},   {0x061C, 0x061C},
-    {0x1680, 0x1680},   {0x180E, 0x180E},   {0x2000, 0x200F},   {0x2028, 0x202F},
-    {0x205F, 0x206F},   {0x3000, 0x3000},   {0xD800, 0xF8FF},   {0xFEFF, 0xFEFF},
-    {0xFFF9, 0xFFFB},   {0xFFFE, 0xFFFF},   {0xE0000, 0xE007F}, {0xF0000, 0x10FFFF},
+    {0x0000, 0x001F},
+    {0x007F, 0x00A0},
+    {0x00AD, 0x00AD},
+    {0x061C, 0x061C},
+    {0x1680, 0x1680},
+    {0x180E, 0x180E},
+    {0x2000, 0x200F},
+    {0x2028, 0x202F},
+    {0x205F, 0x206F},
+    {0x3000, 0x3000},
+    {0xD800, 0xF8FF},
+    {0xFEFF, 0xFEFF},
+    {0xFFF9, 0xFFFB},
+    {0xFFFE, 0xFFFF},
+    {0xE0000, 0xE007F},
+    {0xF0000, 0x10FFFF},
     {0x110000, 0xFFFFFFFF},
 }};
 
@@ -68,9 +80,7 @@ Decoded DecodeRune(std::string_view s) {
   if (b0 < 0x80) {
     return {b0, 1};
   }
-  auto cont = [&](std::size_t i) {
-    return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
-  };
+  auto cont = [&](std::size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
   auto at = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i]) & 0x3F); };
   if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
     return {(static_cast<char32_t>(b0 & 0x1F) << 6) | at(1), 2};

@@ -7,10 +7,10 @@ namespace status {
 
 std::string CodeName(Code code) {
   static constexpr std::array<std::string_view, 17> kNames = {
-      "OK",           "Canceled",          "Unknown",           "InvalidArgument", "DeadlineExceeded",
-      "NotFound",     "AlreadyExists",     "PermissionDenied",  "ResourceExhausted", "FailedPrecondition",
-      "Aborted",      "OutOfRange",        "Unimplemented",     "Internal",        "Unavailable",
-      "DataLoss",     "Unauthenticated",
+      "OK",       "Canceled",        "Unknown",          "InvalidArgument",   "DeadlineExceeded",
+      "NotFound", "AlreadyExists",   "PermissionDenied", "ResourceExhausted", "FailedPrecondition",
+      "Aborted",  "OutOfRange",      "Unimplemented",    "Internal",          "Unavailable",
+      "DataLoss", "Unauthenticated",
   };
   const auto n = static_cast<int>(code);
   if (n >= 0 && static_cast<std::size_t>(n) < kNames.size()) {

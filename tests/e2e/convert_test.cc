@@ -112,7 +112,9 @@ struct OutputCase {
   std::vector<Decision> expected;
 };
 
-void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<OutputCase> OutputCases() {
   std::vector<OutputCase> cases;
@@ -121,41 +123,63 @@ std::vector<OutputCase> OutputCases() {
     return d;
   };
   cases.push_back({"expected_false_empty_subject", {}, OneCheck(R"("")"), {OneDecision("")}});
-  cases.push_back({"expected_true", {}, OneCheck(R"("u")", R"(,"expected":true)"),
+  cases.push_back({"expected_true",
+                   {},
+                   OneCheck(R"("u")", R"(,"expected":true)"),
                    {with(OneDecision("u"), [](Decision& d) { d.expected = true; })}});
-  cases.push_back({"empty_policy_name", {"--policy-name="}, OneCheck(R"("u")"),
+  cases.push_back({"empty_policy_name",
+                   {"--policy-name="},
+                   OneCheck(R"("u")"),
                    {with(OneDecision("u"), [](Decision& d) { d.name = ""; })}});
-  cases.push_back({"empty_policy_rule", {"--policy-rule", ""}, OneCheck(R"("u")"),
+  cases.push_back({"empty_policy_rule",
+                   {"--policy-rule", ""},
+                   OneCheck(R"("u")"),
                    {with(OneDecision("u"), [](Decision& d) { d.rule = ""; })}});
-  cases.push_back({"policy_options", {"--policy-name", "p", "--policy-path", "a.b", "--policy-rule", "r"},
-                   OneCheck(R"("u")"), {with(OneDecision("u"), [](Decision& d) {
+  cases.push_back({"policy_options",
+                   {"--policy-name", "p", "--policy-path", "a.b", "--policy-rule", "r"},
+                   OneCheck(R"("u")"),
+                   {with(OneDecision("u"), [](Decision& d) {
                      d.name = "p";
                      d.path = "a.b";
                      d.rule = "r";
                    })}});
-  cases.push_back({"identity_jwt", {"--identity-type=jwt"}, OneCheck(R"("u")"),
+  cases.push_back({"identity_jwt",
+                   {"--identity-type=jwt"},
+                   OneCheck(R"("u")"),
                    {with(OneDecision("u"), [](Decision& d) { d.type = "IDENTITY_TYPE_JWT"; })}});
-  cases.push_back({"identity_manual", {"--identity-type=manual"}, OneCheck(R"("u")"),
+  cases.push_back({"identity_manual",
+                   {"--identity-type=manual"},
+                   OneCheck(R"("u")"),
                    {with(OneDecision("u"), [](Decision& d) { d.type = "IDENTITY_TYPE_MANUAL"; })}});
-  cases.push_back({"identity_none", {"--identity-type=none"}, OneCheck(R"("u")"),
+  cases.push_back({"identity_none",
+                   {"--identity-type=none"},
+                   OneCheck(R"("u")"),
                    {with(OneDecision("u"), [](Decision& d) { d.type = "IDENTITY_TYPE_NONE"; })}});
   cases.push_back({"html_characters", {}, OneCheck(R"("<a>&b")"), {OneDecision(R"(\u003ca\u003e\u0026b)")}});
   cases.push_back({"line_separators", {}, OneCheck("\"a\u2028b\\u2029c\""), {OneDecision(R"(a\u2028b\u2029c)")}});
-  cases.push_back({"control_characters", {}, OneCheck(R"("\n\u0001\u001b\b\f\t\r\u007f")"),
+  cases.push_back({"control_characters",
+                   {},
+                   OneCheck(R"("\n\u0001\u001b\b\f\t\r\u007f")"),
                    {OneDecision("\\n\\u0001\\u001b\\b\\f\\t\\r\x7f")}});
   cases.push_back({"quotes_and_backslashes", {}, OneCheck(R"("\"\\\/")"), {OneDecision(R"(\"\\/)")}});
   cases.push_back({"non_ascii_raw", {}, OneCheck(R"("é\u00e9😀\ud83d\ude00")"), {OneDecision("éé😀😀")}});
-  cases.push_back({"html_in_options", {"--policy-path=<p>"}, OneCheck(R"("u")"),
+  cases.push_back({"html_in_options",
+                   {"--policy-path=<p>"},
+                   OneCheck(R"("u")"),
                    {with(OneDecision("u"), [](Decision& d) { d.path = R"(\u003cp\u003e)"; })}});
-  cases.push_back({"check_left_out", {}, R"({"assertions":[{"expected":true}]})",
-                   {with(Decision{}, [](Decision& d) { d.expected = true; })}});
-  cases.push_back({"order_and_duplicates", {},
-                   R"({"assertions":[{"check":{"subject_id":"b"}},{"check":{"subject_id":"a"}},{"check":{"subject_id":"a"}}]})",
-                   {OneDecision("b"), OneDecision("a"), OneDecision("a")}});
+  cases.push_back({"check_left_out", {}, R"({"assertions":[{"expected":true}]})", {with(Decision{}, [](Decision& d) {
+                     d.expected = true;
+                   })}});
+  cases.push_back(
+      {"order_and_duplicates",
+       {},
+       R"({"assertions":[{"check":{"subject_id":"b"}},{"check":{"subject_id":"a"}},{"check":{"subject_id":"a"}}]})",
+       {OneDecision("b"), OneDecision("a"), OneDecision("a")}});
   for (Decision& d : cases.back().expected) {
     d.object_id = d.object_type = d.relation = "";
   }
-  cases.push_back({"struct_keys_sorted", {},
+  cases.push_back({"struct_keys_sorted",
+                   {},
                    R"({"assertions":[{"check":{"relation":"r","object_type":"t","object_id":"i"}}]})",
                    {with(Decision{}, [](Decision& d) {
                      d.object_id = "i";
@@ -198,7 +222,9 @@ struct FailureCase {
   std::string field;  // the field the failure names
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class InvalidOption : public testing::TestWithParam<FailureCase> {};
 
@@ -219,14 +245,15 @@ TEST_P(InvalidOption, NamesFieldAndLeavesEmptyFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InvalidOption,
-    testing::Values(
-        FailureCase{"path", {"--policy-path=\xff"}, "tolmar.authorizer.v2.api.PolicyContext.path"},
-        FailureCase{"rule", {"--policy-rule=a\xc3"}, "tolmar.authorizer.v2.api.PolicyContext.decisions"},
-        FailureCase{"name", {"--policy-name=\xed\xa0\x80"}, "tolmar.authorizer.v2.api.PolicyInstance.name"},
-        FailureCase{"path_before_rule", {"--policy-rule=\xff", "--policy-path=\xff"},
-                    "tolmar.authorizer.v2.api.PolicyContext.path"},
-        FailureCase{"rule_before_name", {"--policy-name=\xff", "--policy-rule=\xff"},
-                    "tolmar.authorizer.v2.api.PolicyContext.decisions"}),
+    testing::Values(FailureCase{"path", {"--policy-path=\xff"}, "tolmar.authorizer.v2.api.PolicyContext.path"},
+                    FailureCase{"rule", {"--policy-rule=a\xc3"}, "tolmar.authorizer.v2.api.PolicyContext.decisions"},
+                    FailureCase{"name", {"--policy-name=\xed\xa0\x80"}, "tolmar.authorizer.v2.api.PolicyInstance.name"},
+                    FailureCase{"path_before_rule",
+                                {"--policy-rule=\xff", "--policy-path=\xff"},
+                                "tolmar.authorizer.v2.api.PolicyContext.path"},
+                    FailureCase{"rule_before_name",
+                                {"--policy-name=\xff", "--policy-rule=\xff"},
+                                "tolmar.authorizer.v2.api.PolicyContext.decisions"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Convert, InvalidOptionToStandardOutputWritesNothing) {
@@ -271,9 +298,8 @@ TEST(Files, OutputIsADirectory) {
 TEST(Files, LoadFailureLeavesOutputUntouched) {
   e2e::TempDir dir;
   e2e::WriteFile(dir.File("out.json"), "keep me");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-i", "missing.json", "-o", "out.json"},
-        std::vector<std::string>{"--stdin", "-o", "out.json"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-i", "missing.json", "-o", "out.json"},
+                                               std::vector<std::string>{"--stdin", "-o", "out.json"}}) {
     e2e::Outcome got = e2e::Run({args, "{", dir.path(), ""});
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(e2e::ReadFile(dir.File("out.json")), "keep me");
@@ -381,34 +407,63 @@ namespace {
 // The shipped binary registers every schema type at start-up: a bracketed key
 // naming one is resolved in its registry, so the decoder reports the kind.
 TEST(Registry, EveryTypeIsRegisteredInTheBinary) {
-  const std::vector<std::string> messages = {
-      "tolmar.ruleshift.api.CheckAssertion", "tolmar.ruleshift.api.CheckAssertions",
-      "tolmar.ruleshift.api.DecisionAssertion", "tolmar.ruleshift.api.DecisionAssertions",
-      "tolmar.directory.common.v3.Object", "tolmar.directory.common.v3.Relation",
-      "tolmar.directory.common.v3.ObjectIdentifier", "tolmar.directory.common.v3.RelationIdentifier",
-      "tolmar.directory.common.v3.PaginationRequest", "tolmar.directory.common.v3.PaginationResponse",
-      "tolmar.directory.reader.v3.GetObjectRequest", "tolmar.directory.reader.v3.GetObjectResponse",
-      "tolmar.directory.reader.v3.GetObjectManyRequest", "tolmar.directory.reader.v3.GetObjectManyResponse",
-      "tolmar.directory.reader.v3.GetObjectsRequest", "tolmar.directory.reader.v3.GetObjectsResponse",
-      "tolmar.directory.reader.v3.GetRelationRequest", "tolmar.directory.reader.v3.GetRelationResponse",
-      "tolmar.directory.reader.v3.GetRelationsRequest", "tolmar.directory.reader.v3.GetRelationsResponse",
-      "tolmar.directory.reader.v3.CheckRequest", "tolmar.directory.reader.v3.CheckResponse",
-      "tolmar.directory.reader.v3.CheckPermissionRequest", "tolmar.directory.reader.v3.CheckPermissionResponse",
-      "tolmar.directory.reader.v3.CheckRelationRequest", "tolmar.directory.reader.v3.CheckRelationResponse",
-      "tolmar.directory.reader.v3.GetGraphRequest", "tolmar.directory.reader.v3.GetGraphResponse",
-      "tolmar.authorizer.v2.InfoRequest", "tolmar.authorizer.v2.InfoResponse",
-      "tolmar.authorizer.v2.GetPolicyRequest", "tolmar.authorizer.v2.GetPolicyResponse",
-      "tolmar.authorizer.v2.ListPoliciesRequest", "tolmar.authorizer.v2.ListPoliciesResponse",
-      "tolmar.authorizer.v2.DecisionTreeRequest", "tolmar.authorizer.v2.DecisionTreeOptions",
-      "tolmar.authorizer.v2.DecisionTreeResponse", "tolmar.authorizer.v2.IsRequest",
-      "tolmar.authorizer.v2.Decision", "tolmar.authorizer.v2.IsResponse", "tolmar.authorizer.v2.QueryOptions",
-      "tolmar.authorizer.v2.QueryRequest", "tolmar.authorizer.v2.CompileRequest",
-      "tolmar.authorizer.v2.CompileResponse", "tolmar.authorizer.v2.QueryResponse",
-      "tolmar.authorizer.v2.api.PolicyContext", "tolmar.authorizer.v2.api.IdentityContext",
-      "tolmar.authorizer.v2.api.PolicyInstance", "tolmar.authorizer.v2.api.Module",
-      "tolmar.authorizer.v2.api.Decision", "tolmar.authorizer.v2.api.DecisionUser",
-      "tolmar.authorizer.v2.api.DecisionPolicy", "google.protobuf.Struct", "google.protobuf.Value",
-      "google.protobuf.ListValue", "google.protobuf.Timestamp", "google.protobuf.FieldMask"};
+  const std::vector<std::string> messages = {"tolmar.ruleshift.api.CheckAssertion",
+                                             "tolmar.ruleshift.api.CheckAssertions",
+                                             "tolmar.ruleshift.api.DecisionAssertion",
+                                             "tolmar.ruleshift.api.DecisionAssertions",
+                                             "tolmar.directory.common.v3.Object",
+                                             "tolmar.directory.common.v3.Relation",
+                                             "tolmar.directory.common.v3.ObjectIdentifier",
+                                             "tolmar.directory.common.v3.RelationIdentifier",
+                                             "tolmar.directory.common.v3.PaginationRequest",
+                                             "tolmar.directory.common.v3.PaginationResponse",
+                                             "tolmar.directory.reader.v3.GetObjectRequest",
+                                             "tolmar.directory.reader.v3.GetObjectResponse",
+                                             "tolmar.directory.reader.v3.GetObjectManyRequest",
+                                             "tolmar.directory.reader.v3.GetObjectManyResponse",
+                                             "tolmar.directory.reader.v3.GetObjectsRequest",
+                                             "tolmar.directory.reader.v3.GetObjectsResponse",
+                                             "tolmar.directory.reader.v3.GetRelationRequest",
+                                             "tolmar.directory.reader.v3.GetRelationResponse",
+                                             "tolmar.directory.reader.v3.GetRelationsRequest",
+                                             "tolmar.directory.reader.v3.GetRelationsResponse",
+                                             "tolmar.directory.reader.v3.CheckRequest",
+                                             "tolmar.directory.reader.v3.CheckResponse",
+                                             "tolmar.directory.reader.v3.CheckPermissionRequest",
+                                             "tolmar.directory.reader.v3.CheckPermissionResponse",
+                                             "tolmar.directory.reader.v3.CheckRelationRequest",
+                                             "tolmar.directory.reader.v3.CheckRelationResponse",
+                                             "tolmar.directory.reader.v3.GetGraphRequest",
+                                             "tolmar.directory.reader.v3.GetGraphResponse",
+                                             "tolmar.authorizer.v2.InfoRequest",
+                                             "tolmar.authorizer.v2.InfoResponse",
+                                             "tolmar.authorizer.v2.GetPolicyRequest",
+                                             "tolmar.authorizer.v2.GetPolicyResponse",
+                                             "tolmar.authorizer.v2.ListPoliciesRequest",
+                                             "tolmar.authorizer.v2.ListPoliciesResponse",
+                                             "tolmar.authorizer.v2.DecisionTreeRequest",
+                                             "tolmar.authorizer.v2.DecisionTreeOptions",
+                                             "tolmar.authorizer.v2.DecisionTreeResponse",
+                                             "tolmar.authorizer.v2.IsRequest",
+                                             "tolmar.authorizer.v2.Decision",
+                                             "tolmar.authorizer.v2.IsResponse",
+                                             "tolmar.authorizer.v2.QueryOptions",
+                                             "tolmar.authorizer.v2.QueryRequest",
+                                             "tolmar.authorizer.v2.CompileRequest",
+                                             "tolmar.authorizer.v2.CompileResponse",
+                                             "tolmar.authorizer.v2.QueryResponse",
+                                             "tolmar.authorizer.v2.api.PolicyContext",
+                                             "tolmar.authorizer.v2.api.IdentityContext",
+                                             "tolmar.authorizer.v2.api.PolicyInstance",
+                                             "tolmar.authorizer.v2.api.Module",
+                                             "tolmar.authorizer.v2.api.Decision",
+                                             "tolmar.authorizer.v2.api.DecisionUser",
+                                             "tolmar.authorizer.v2.api.DecisionPolicy",
+                                             "google.protobuf.Struct",
+                                             "google.protobuf.Value",
+                                             "google.protobuf.ListValue",
+                                             "google.protobuf.Timestamp",
+                                             "google.protobuf.FieldMask"};
   const std::vector<std::string> enums = {"tolmar.authorizer.v2.PathSeparator", "tolmar.authorizer.v2.TraceLevel",
                                           "tolmar.authorizer.v2.api.IdentityType", "google.protobuf.NullValue"};
   const std::vector<std::string> extensions = {"google.api.field_behavior",

@@ -15,7 +15,9 @@
 
 namespace e2e {
 
-std::string Binary() { return RULESHIFT_BINARY; }
+std::string Binary() {
+  return RULESHIFT_BINARY;
+}
 
 Outcome Run(const Invocation& invocation) {
   int in_pipe[2];
@@ -148,6 +150,8 @@ void WriteFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 }  // namespace e2e

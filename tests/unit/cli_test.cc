@@ -36,17 +36,23 @@ TEST(Cli, EditDistance) {
 TEST(Cli, LongHelpTextsWrapAndNoShortFormsMeansNoPadding) {
   std::string value;
   bool flag = false;
-  cli::App app{"tool", "", {cli::Flag::Text("Name", &value).Help(std::string(30, 'a') + " " + std::string(30, 'b')),
-                            cli::Flag::Switch("Quiet", &flag).Help("quiet")}};
+  cli::App app{"tool",
+               "",
+               {cli::Flag::Text("Name", &value).Help(std::string(30, 'a') + " " + std::string(30, 'b')),
+                cli::Flag::Switch("Quiet", &flag).Help("quiet")}};
   // The help flag has a short form, so rows without one are padded.
   EXPECT_EQ(cli::HelpText(app),
             "Usage: tool [flags]\n"
             "\n"
             "Flags:\n"
             "  -h, --help           Show context-sensitive help.\n"
-            "      --name=STRING    " + std::string(30, 'a') + "\n"
-            "                       " + std::string(30, 'b') + "\n"
-            "      --quiet          quiet\n");
+            "      --name=STRING    " +
+                std::string(30, 'a') +
+                "\n"
+                "                       " +
+                std::string(30, 'b') +
+                "\n"
+                "      --quiet          quiet\n");
 }
 
 TEST(Cli, MultiLineMessagesAreIndented) {

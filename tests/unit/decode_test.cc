@@ -22,7 +22,9 @@ struct Rejected {
   std::string body;  // the failure text after "proto:" and the no-break space
 };
 
-void PrintTo(const Rejected& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Rejected& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string Nested(int depth, const std::string& open, const std::string& close) {
   std::string s;
@@ -58,9 +60,12 @@ const std::vector<Rejected>& RejectedCases() {
       {"mismatched_close", R"({"a":[1}})", "syntax error (line 1:8): unexpected token }"},
       {"number_key", R"({1:2})", "syntax error (line 1:2): unexpected token 1"},
       {"misplaced_colon", R"({"a":1:})", "syntax error (line 1:7): invalid value :"},
-      {"missing_colon", R"({"éé" 1})", "syntax error (line 1:7): unexpected character 1, missing \":\" after field name"},
-      {"missing_colon_high_byte", "{\"a\"\xff}", "syntax error (line 1:5): unexpected character \u00ff, missing \":\" after field name"},
-      {"key_without_value_close", R"({"a"})", "syntax error (line 1:5): unexpected character }, missing \":\" after field name"},
+      {"missing_colon", R"({"éé" 1})",
+       "syntax error (line 1:7): unexpected character 1, missing \":\" after field name"},
+      {"missing_colon_high_byte", "{\"a\"\xff}",
+       "syntax error (line 1:5): unexpected character \u00ff, missing \":\" after field name"},
+      {"key_without_value_close", R"({"a"})",
+       "syntax error (line 1:5): unexpected character }, missing \":\" after field name"},
       {"value_after_name_close", R"({"a":})", "syntax error (line 1:6): unexpected token }"},
       {"byte_order_mark", "\xEF\xBB\xBF{}", "syntax error (line 1:1): invalid value \xEF\xBB\xBF"},
       {"no_break_space", "\xC2\xA0{}", "syntax error (line 1:1): invalid value \xC2\xA0"},
@@ -68,7 +73,8 @@ const std::vector<Rejected>& RejectedCases() {
       {"invalid_byte", "{\xff}", "syntax error (line 1:2): invalid value \xff"},
       {"truncated_word", "tru", "syntax error (line 1:1): invalid value tru"},
       {"word_run", R"({"x":truex})", "syntax error (line 1:6): invalid value truex"},
-      {"long_run", "{\"x\":" + std::string(40, 'y') + "}", "syntax error (line 1:6): invalid value " + std::string(32, 'y')},
+      {"long_run", "{\"x\":" + std::string(40, 'y') + "}",
+       "syntax error (line 1:6): invalid value " + std::string(32, 'y')},
       {"lone_minus", R"({"x":-})", "syntax error (line 1:6): invalid value -"},
       {"leading_zero", R"({"x":01})", "syntax error (line 1:6): invalid value 01"},
       {"fraction_without_digits", R"({"x":1.})", "syntax error (line 1:6): invalid value 1."},
@@ -86,7 +92,8 @@ const std::vector<Rejected>& RejectedCases() {
       {"lone_high_surrogate", R"({"\ud800abcdef":1})",
        R"(syntax error (line 1:2): invalid escape code "abcdef" in string)"},
       {"low_then_low", R"({"\udc00\udc00":1})", R"(syntax error (line 1:2): invalid escape code "\\udc00" in string)"},
-      {"high_then_high", R"({"\ud800\ud800":1})", R"(syntax error (line 1:2): invalid escape code "\\ud800" in string)"},
+      {"high_then_high", R"({"\ud800\ud800":1})",
+       R"(syntax error (line 1:2): invalid escape code "\\ud800" in string)"},
       {"eof_open_object", "{", "unexpected EOF"},
       {"eof_open_array", R"({"assertions":[)", "unexpected EOF"},
       {"eof_in_string", R"({"assertions)", "unexpected EOF"},
@@ -143,7 +150,9 @@ struct Accepted {
   std::string text;  // the decoded record in the one-line text format
 };
 
-void PrintTo(const Accepted& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Accepted& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const std::vector<Accepted>& AcceptedCases() {
   static const std::vector<Accepted> cases = {
@@ -163,8 +172,7 @@ const std::vector<Accepted>& AcceptedCases() {
       {"exponent_without_digits", R"({"x":1e,"y":[2E]})", ""},
       {"escaped_key", R"({"assertions":[{"check":{"object\u005ftype":"x"}}]})",
        R"(assertions { check { object_type: "x" } })"},
-      {"escapes",
-       R"({"assertions":[{"check":{"subject_id":"a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00\u0000"}}]})",
+      {"escapes", R"({"assertions":[{"check":{"subject_id":"a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00\u0000"}}]})",
        R"(assertions { check { subject_id: "a\"\\/\010\014\n\r\t\303\251\360\237\230\200\000" } })"},
       {"unregistered_bracket_key", R"({"[no.such.Type]":1,"[]":2})", ""},
       {"empty_key", R"({"assertions":[{"":{"object_id":"x"}}]})", "assertions { }"},
@@ -193,14 +201,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Accepts, testing::ValuesIn(AcceptedCases()),
 
 TEST(Decode, AssertionsKeepDocumentOrder) {
   CheckAssertions message;
-  ASSERT_TRUE(protojson::Decode(R"({"assertions":[{"check":{"subjectId":"1"}},{"check":{"subjectId":"2"}},{}]})",
-                                message));
+  ASSERT_TRUE(
+      protojson::Decode(R"({"assertions":[{"check":{"subjectId":"1"}},{"check":{"subjectId":"2"}},{}]})", message));
   ASSERT_EQ(message.assertions_size(), 3);
   EXPECT_EQ(message.assertions(0).check().subject_id(), "1");
   EXPECT_EQ(message.assertions(1).check().subject_id(), "2");
   EXPECT_FALSE(message.assertions(2).has_check());
 }
-
 
 // Differential check against protobuf's own JSON parser (unknown fields
 // ignored): on every table document both must agree, accepting to the same

@@ -39,7 +39,10 @@ TEST(JsonWrite, Escaping) {
 
 TEST(JsonWrite, InvalidBytesBecomeReplacementEscapes) {
   bool valid = true;
-  EXPECT_EQ(Quoted("a\xff" "b\xe2\x82", &valid), R"("a\ufffdb\ufffd\ufffd")");
+  EXPECT_EQ(Quoted("a\xff"
+                   "b\xe2\x82",
+                   &valid),
+            R"("a\ufffdb\ufffd\ufffd")");
   EXPECT_FALSE(valid);
   EXPECT_FALSE(jsonwrite::ValidUtf8("\xed\xa0\x80"));
   EXPECT_FALSE(jsonwrite::ValidUtf8("\xc0\x80"));
