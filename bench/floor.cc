@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: floor INPUT OUTPUT OUTPUT_SIZE\n");
+    (void)std::fprintf(stderr, "usage: floor INPUT OUTPUT OUTPUT_SIZE\n");
     return 2;
   }
   int in = open(argv[1], O_RDONLY);

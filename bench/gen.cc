@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: gen N\n");
+    (void)std::fprintf(stderr, "usage: gen N\n");
     return 2;
   }
   const std::string doc = bench::GenerateChecks(std::strtoull(argv[1], nullptr, 10));

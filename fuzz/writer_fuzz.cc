@@ -27,19 +27,19 @@ bool KeysSorted(std::string_view text) {
     if (!tok) {
       return false;
     }
-    switch (tok->kind) {
-      case protojson::internal::kEOF: return true;
-      case protojson::internal::kObjectOpen:
-      case protojson::internal::kArrayOpen: last_key.emplace_back(); break;
-      case protojson::internal::kObjectClose:
-      case protojson::internal::kArrayClose: last_key.pop_back(); break;
-      case protojson::internal::kName:
-        if (!last_key.back().empty() && !(last_key.back() < tok->str)) {
-          return false;
-        }
-        last_key.back() = std::string(tok->str);
-        break;
-      default: break;
+    const auto kind = tok->kind;
+    if (kind == protojson::internal::kEOF) {
+      return true;
+    }
+    if ((kind & (protojson::internal::kObjectOpen | protojson::internal::kArrayOpen)) != 0) {
+      last_key.emplace_back();
+    } else if ((kind & (protojson::internal::kObjectClose | protojson::internal::kArrayClose)) != 0) {
+      last_key.pop_back();
+    } else if (kind == protojson::internal::kName) {
+      if (!last_key.back().empty() && !(last_key.back() < tok->str)) {
+        return false;
+      }
+      last_key.back() = std::string(tok->str);
     }
   }
 }

@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
     args.emplace_back("--help");
   }
   // A closed pipe must surface as a write failure, not end the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGPIPE, SIG_IGN);
   return run(args);
 }

@@ -34,7 +34,8 @@ char* MapFresh(std::size_t bytes) {
     throw std::bad_alloc();
   }
   auto* base = static_cast<char*>(p);
-  auto* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage));
+  const auto address = reinterpret_cast<std::uintptr_t>(base);
+  char* aligned = base + (RoundUp(address, kHugePage) - address);
   if (aligned != base) {
     munmap(base, static_cast<std::size_t>(aligned - base));
   }

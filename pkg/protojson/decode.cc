@@ -248,35 +248,34 @@ class Decoder {
 
   failure::Status ScalarValue(Message& message, const Reflection* reflection, const FieldDescriptor* field,
                               bool append) {
-    auto tok = lex_.Read();
-    if (!tok) {
-      return std::unexpected(tok.error());
+    auto read = lex_.Read();
+    if (!read) {
+      return std::unexpected(read.error());
+    }
+    const Token& tok = *read;
+    if (field->type() == FieldDescriptor::TYPE_BOOL && tok.kind == internal::kBool) {
+      if (append) {
+        reflection->AddBool(&message, field, tok.boolean);
+      } else {
+        reflection->SetBool(&message, field, tok.boolean);
+      }
+      return {};
+    }
+    if (field->type() == FieldDescriptor::TYPE_STRING && tok.kind == internal::kString) {
+      if (append) {
+        reflection->AddString(&message, field, std::string(tok.str));
+      } else {
+        reflection->SetString(&message, field, std::string(tok.str));
+      }
+      return {};
     }
     switch (field->type()) {
       case FieldDescriptor::TYPE_BOOL:
-        if (tok->kind == internal::kBool) {
-          if (append) {
-            reflection->AddBool(&message, field, tok->boolean);
-          } else {
-            reflection->SetBool(&message, field, tok->boolean);
-          }
-          return {};
-        }
-        break;
-      case FieldDescriptor::TYPE_STRING:
-        if (tok->kind == internal::kString) {
-          if (append) {
-            reflection->AddString(&message, field, std::string(tok->str));
-          } else {
-            reflection->SetString(&message, field, std::string(tok->str));
-          }
-          return {};
-        }
-        break;
+      case FieldDescriptor::TYPE_STRING: break;
       default: return Unsupported(field);
     }
     return std::unexpected(lex_.FieldError(
-        tok->pos, std::string("invalid value for ") + KindName(field->type()) + " type: " + std::string(tok->raw)));
+        tok.pos, std::string("invalid value for ") + KindName(field->type()) + " type: " + std::string(tok.raw)));
   }
 
   static failure::Status Unsupported(const FieldDescriptor* field) {

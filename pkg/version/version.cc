@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #ifndef RULESHIFT_VERSION
 #define RULESHIFT_VERSION ""
@@ -18,15 +19,15 @@ namespace {
 
 // Build stamps, process-wide; empty unless the build sets them.
 std::string& Ver() {
-  static std::string value = RULESHIFT_VERSION;
+  static std::string value{std::string_view(RULESHIFT_VERSION)};
   return value;
 }
 std::string& Commit() {
-  static std::string value = RULESHIFT_COMMIT;
+  static std::string value{std::string_view(RULESHIFT_COMMIT)};
   return value;
 }
 std::string& Date() {
-  static std::string value = RULESHIFT_DATE;
+  static std::string value{std::string_view(RULESHIFT_DATE)};
   return value;
 }
 
@@ -56,7 +57,7 @@ std::string LocalNow() {
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[64];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+  (void)std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
   std::string text = stamp;
   long offset = local.tm_gmtoff;
   if (offset == 0) {
@@ -67,7 +68,7 @@ std::string LocalNow() {
     offset = -offset;
   }
   char zone[48];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", sign, offset / 3600, (offset / 60) % 60);
+  (void)std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", sign, offset / 3600, (offset / 60) % 60);
   return text + zone;
 }
 

@@ -63,7 +63,7 @@ Outcome Run(const Invocation& invocation) {
       argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    (void)signal(SIGPIPE, SIG_DFL);
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
@@ -71,7 +71,7 @@ Outcome Run(const Invocation& invocation) {
   close(out_pipe[1]);
   close(err_pipe[1]);
   // Feed standard input from here; ignore a reader that stops early.
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
   std::string input = invocation.stdin_text.value_or("");
   std::size_t written = 0;
   if (!invocation.stdin_text) {
