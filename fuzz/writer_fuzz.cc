@@ -15,6 +15,7 @@
 #include "pkg/memory/memory.h"
 #include "pkg/protojson/lexer.h"
 #include "pkg/protojson/protojson.h"
+#include "pkg/utf8/utf8.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   encode.omit = {tolmar::authorizer::v2::api::PolicyInstance::descriptor()->FindFieldByName("instance_label")};
   auto encoded = protojson::Encode(*decisions, writer, encode);
   // Option texts reach the output once per assertion.
-  const bool valid_options = decisions->assertions_size() == 0 ||
-                             (jsonwrite::ValidUtf8(convert.PolicyName) && jsonwrite::ValidUtf8(convert.PolicyPath) &&
-                              jsonwrite::ValidUtf8(convert.PolicyRule));
+  const bool valid_options =
+      decisions->assertions_size() == 0 ||
+      (utf8::Valid(convert.PolicyName) && utf8::Valid(convert.PolicyPath) && utf8::Valid(convert.PolicyRule));
   if (encoded.has_value() != valid_options) {
     std::abort();
   }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "pkg/quote/quote.h"
+#include "pkg/utf8/utf8.h"
 
 namespace cli {
 namespace {
@@ -15,7 +16,7 @@ constexpr std::size_t kColumnGap = 4;
 std::vector<char32_t> Runes(std::string_view s) {
   std::vector<char32_t> out;
   while (!s.empty()) {
-    quote::Decoded d = quote::DecodeRune(s);
+    utf8::Decoded d = utf8::DecodeRune(s);
     out.push_back(d.rune);
     s.remove_prefix(d.size);
   }
@@ -27,7 +28,7 @@ std::size_t Width(std::string_view s) {
 }
 
 std::string_view FirstRune(std::string_view s) {
-  return s.substr(0, quote::DecodeRune(s).size);
+  return s.substr(0, utf8::DecodeRune(s).size);
 }
 
 std::string Lower(std::string_view s) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pkg/utf8/utf8.h"
+
 namespace jsonwrite {
 namespace {
 
@@ -27,53 +29,7 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 }
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
-std::size_t ValidSequence(const unsigned char* s, std::size_t n) {
-  const unsigned char b0 = s[0];
-  auto cont = [&](std::size_t i) { return i < n && (s[i] & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    return cont(1) ? 2 : 0;
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!cont(1) || !cont(2)) {
-      return 0;
-    }
-    if ((b0 == 0xE0 && s[1] < 0xA0) || (b0 == 0xED && s[1] > 0x9F)) {
-      return 0;
-    }
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) {
-      return 0;
-    }
-    if ((b0 == 0xF0 && s[1] < 0x90) || (b0 == 0xF4 && s[1] > 0x8F)) {
-      return 0;
-    }
-    return 4;
-  }
-  return 0;
-}
-
 }  // namespace
-
-bool ValidUtf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = ValidSequence(s + i, n - i);
-    if (len == 0) {
-      return false;
-    }
-    i += len;
-  }
-  return true;
-}
 
 bool AppendQuoted(memory::Buffer& out, std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -113,7 +69,7 @@ bool AppendQuoted(memory::Buffer& out, std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t len = ValidSequence(s + i, n - i);
+    std::size_t len = utf8::SequenceLength(s + i, n - i);
     if (len == 0) {
       valid = false;
       for (char e : std::string_view("\\ufffd")) {

@@ -50,7 +50,4 @@ class Writer {
 // valid UTF-8.
 bool AppendQuoted(memory::Buffer& out, std::string_view s);
 
-// Whether `s` is valid UTF-8.
-bool ValidUtf8(std::string_view s);
-
 }  // namespace jsonwrite

@@ -12,6 +12,7 @@
 
 #include "pkg/protojson/lexer.h"
 #include "pkg/protojson/protojson.h"
+#include "pkg/utf8/utf8.h"
 
 namespace protojson {
 namespace {
@@ -117,8 +118,7 @@ class Utf8Finder {
             if (const FieldDescriptor* bad = Find(r->GetRepeatedMessage(message, f, j))) {
               return bad;
             }
-          } else if (f->type() == FieldDescriptor::TYPE_STRING &&
-                     !jsonwrite::ValidUtf8(r->GetRepeatedString(message, f, j))) {
+          } else if (f->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(r->GetRepeatedString(message, f, j))) {
             return f;
           }
         }
@@ -135,7 +135,7 @@ class Utf8Finder {
             return bad;
           }
         }
-      } else if (f->type() == FieldDescriptor::TYPE_STRING && !jsonwrite::ValidUtf8(r->GetString(message, f))) {
+      } else if (f->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(r->GetString(message, f))) {
         return f;
       }
     }
@@ -158,14 +158,14 @@ class Utf8Finder {
     }
     for (const Message* entry : entries) {
       const Reflection* er = entry->GetReflection();
-      if (key->type() == FieldDescriptor::TYPE_STRING && !jsonwrite::ValidUtf8(er->GetString(*entry, key))) {
+      if (key->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(er->GetString(*entry, key))) {
         return f;
       }
       if (value->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
         if (const FieldDescriptor* bad = Find(er->GetMessage(*entry, value))) {
           return bad;
         }
-      } else if (value->type() == FieldDescriptor::TYPE_STRING && !jsonwrite::ValidUtf8(er->GetString(*entry, value))) {
+      } else if (value->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(er->GetString(*entry, value))) {
         return value;
       }
     }
@@ -174,7 +174,7 @@ class Utf8Finder {
 
   const FieldDescriptor* FindInStruct(const Struct& s) {
     for (const std::string& key : SortedKeys(s)) {
-      if (!jsonwrite::ValidUtf8(key)) {
+      if (!utf8::Valid(key)) {
         return Struct::descriptor()->FindFieldByName("fields");
       }
       if (const FieldDescriptor* bad = FindInValue(s.fields().at(key))) {
@@ -187,7 +187,7 @@ class Utf8Finder {
   const FieldDescriptor* FindInValue(const Value& v) {
     switch (v.kind_case()) {
       case Value::kStringValue:
-        return jsonwrite::ValidUtf8(v.string_value()) ? nullptr : Value::descriptor()->FindFieldByName("string_value");
+        return utf8::Valid(v.string_value()) ? nullptr : Value::descriptor()->FindFieldByName("string_value");
       case Value::kStructValue: return FindInStruct(v.struct_value());
       case Value::kListValue:
         for (const Value& item : v.list_value().values()) {
@@ -296,7 +296,7 @@ class Encoder {
     for (const FieldDescriptor* f : layout.omitted) {
       if (!f->is_repeated() && f->type() == FieldDescriptor::TYPE_STRING) {
         std::string scratch;
-        NoteValid(jsonwrite::ValidUtf8(r->GetStringReference(message, f, &scratch)), f);
+        NoteValid(utf8::Valid(r->GetStringReference(message, f, &scratch)), f);
       }
     }
     w_.BeginObject();

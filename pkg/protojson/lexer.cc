@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pkg/quote/quote.h"
+#include "pkg/utf8/utf8.h"
 
 namespace protojson::internal {
 namespace {
@@ -97,7 +98,7 @@ std::string_view InvalidText(std::string_view s) {
   if (n > 0) {
     return s.substr(0, n);
   }
-  return s.substr(0, quote::DecodeRune(s).size);
+  return s.substr(0, utf8::DecodeRune(s).size);
 }
 
 int HexValue(char c) {
@@ -124,28 +125,6 @@ int Hex4(const char* s) {
     v = v * 16 + h;
   }
   return v;
-}
-
-// Length of a valid UTF-8 sequence of two or more bytes at `s`, or 0.
-std::size_t MultiByte(const unsigned char* s, std::size_t n) {
-  const unsigned char b0 = s[0];
-  auto cont = [&](std::size_t i) { return i < n && (s[i] & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    return cont(1) ? 2 : 0;
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!cont(1) || !cont(2) || (b0 == 0xE0 && s[1] < 0xA0) || (b0 == 0xED && s[1] > 0x9F)) {
-      return 0;
-    }
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3) || (b0 == 0xF0 && s[1] < 0x90) || (b0 == 0xF4 && s[1] > 0x8F)) {
-      return 0;
-    }
-    return 4;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -182,13 +161,7 @@ Lexer::LineColumn Lexer::Position(std::size_t pos) const {
       line_start = i + 1;
     }
   }
-  std::string_view rest = before.substr(line_start);
-  std::size_t column = 1;
-  while (!rest.empty()) {
-    rest.remove_prefix(quote::DecodeRune(rest).size);
-    ++column;
-  }
-  return {line, column};
+  return {line, 1 + utf8::RuneCount(before.substr(line_start))};
 }
 
 failure::Failure Lexer::UnexpectedToken(const Token& tok) const {
@@ -277,7 +250,7 @@ failure::Result<Token> Lexer::ReadNext() {
         }
         if (orig_[in_] != ':') {
           std::string shown;
-          quote::AppendUtf8(shown, static_cast<unsigned char>(orig_[in_]));
+          utf8::AppendRune(shown, static_cast<unsigned char>(orig_[in_]));
           return std::unexpected(
               SyntaxError(in_, "unexpected character " + shown + ", missing \":\" after field name"));
         }
@@ -415,7 +388,7 @@ failure::Result<Token> Lexer::ParseString(std::size_t start) {
       return tok;
     }
     if (c >= 0x80) {
-      std::size_t len = MultiByte(reinterpret_cast<const unsigned char*>(s + i), n - i);
+      std::size_t len = utf8::SequenceLength(reinterpret_cast<const unsigned char*>(s + i), n - i);
       if (len == 0) {
         return std::unexpected(SyntaxError(start, "invalid UTF-8 in string"));
       }
@@ -462,7 +435,7 @@ failure::Result<Token> Lexer::ParseString(std::size_t start) {
           r = 0x10000 + ((r - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
           i += 6;
         }
-        quote::AppendUtf8(*out, r);
+        utf8::AppendRune(*out, r);
         copied = i;
         continue;
       }

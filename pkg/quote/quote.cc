@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pkg/utf8/utf8.h"
+
 namespace quote {
 namespace {
 
@@ -41,7 +43,7 @@ void AppendEscaped(std::string& out, char32_t r, char quote_char) {
     return;
   }
   if (IsPrint(r)) {
-    AppendUtf8(out, r);
+    utf8::AppendRune(out, r);
     return;
   }
   switch (r) {
@@ -75,32 +77,6 @@ void AppendEscaped(std::string& out, char32_t r, char quote_char) {
 
 }  // namespace
 
-Decoded DecodeRune(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) {
-    return {b0, 1};
-  }
-  auto cont = [&](std::size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
-  auto at = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i]) & 0x3F); };
-  if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
-    return {(static_cast<char32_t>(b0 & 0x1F) << 6) | at(1), 2};
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF && cont(1) && cont(2)) {
-    char32_t r = (static_cast<char32_t>(b0 & 0x0F) << 12) | (at(1) << 6) | at(2);
-    if (r >= 0x800 && (r < 0xD800 || r > 0xDFFF)) {
-      return {r, 3};
-    }
-    return {0xFFFD, 1};
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    char32_t r = (static_cast<char32_t>(b0 & 0x07) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
-    if (r >= 0x10000 && r <= 0x10FFFF) {
-      return {r, 4};
-    }
-  }
-  return {0xFFFD, 1};
-}
-
 bool IsPrint(char32_t r) {
   if (r >= 0x20 && r < 0x7F) {
     return true;
@@ -113,28 +89,10 @@ bool IsPrint(char32_t r) {
   return true;
 }
 
-void AppendUtf8(std::string& out, char32_t r) {
-  if (r < 0x80) {
-    out.push_back(static_cast<char>(r));
-  } else if (r < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (r >> 6)));
-    out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
-  } else if (r < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (r >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((r >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (r >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((r >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((r >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
-  }
-}
-
 std::string String(std::string_view s) {
   std::string out = "\"";
   while (!s.empty()) {
-    Decoded d = DecodeRune(s);
+    utf8::Decoded d = utf8::DecodeRune(s);
     if (d.rune == 0xFFFD && d.size == 1) {
       const auto byte = static_cast<unsigned char>(s[0]);
       out += "\\x";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pkg/jsonwrite/jsonwrite.h"
+#include "pkg/utf8/utf8.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ TEST(JsonWrite, InvalidBytesBecomeReplacementEscapes) {
                    &valid),
             R"("a\ufffdb\ufffd\ufffd")");
   EXPECT_FALSE(valid);
-  EXPECT_FALSE(jsonwrite::ValidUtf8("\xed\xa0\x80"));
-  EXPECT_FALSE(jsonwrite::ValidUtf8("\xc0\x80"));
-  EXPECT_TRUE(jsonwrite::ValidUtf8("\xf4\x8f\xbf\xbf"));
-  EXPECT_FALSE(jsonwrite::ValidUtf8("\xf4\x90\x80\x80"));
+  EXPECT_FALSE(utf8::Valid("\xed\xa0\x80"));
+  EXPECT_FALSE(utf8::Valid("\xc0\x80"));
+  EXPECT_TRUE(utf8::Valid("\xf4\x8f\xbf\xbf"));
+  EXPECT_FALSE(utf8::Valid("\xf4\x90\x80\x80"));
 }
 
 TEST(JsonWrite, Layout) {
