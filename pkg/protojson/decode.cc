@@ -30,6 +30,9 @@ constexpr int kDefaultRecursionLimit = 10000;
 // Fields of one message type, looked up by JSON name and by field name.
 struct FieldTable {
   const Reflection* reflection = nullptr;
+  int field_count = 0;
+  // Tables of the message types the fields hold, by field index, found once.
+  mutable std::vector<const FieldTable*> children;
   std::vector<std::pair<std::string, const FieldDescriptor*>> by_json;
   std::vector<std::pair<std::string, const FieldDescriptor*>> by_name;
 
@@ -106,15 +109,13 @@ class Decoder {
     return std::unexpected(lex_.SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw)));
   }
 
-  const FieldTable& TableOf(const Message& message, const Descriptor* descriptor) {
-    if (descriptor == last_descriptor_) {
-      return *last_table_;
-    }
+  const FieldTable& TableOf(const Message& message) {
+    const Descriptor* descriptor = message.GetDescriptor();
     auto [it, added] = tables_.try_emplace(descriptor);
-    last_descriptor_ = descriptor;
-    last_table_ = &it->second;
     if (added) {
       it->second.reflection = message.GetReflection();
+      it->second.field_count = descriptor->field_count();
+      it->second.children.resize(static_cast<std::size_t>(descriptor->field_count()));
       for (int i = 0; i < descriptor->field_count(); ++i) {
         const FieldDescriptor* field = descriptor->field(i);
         it->second.by_json.emplace_back(field->json_name(), field);
@@ -148,7 +149,18 @@ class Decoder {
         key.pos, "unable to resolve " + std::string(key.raw) + ": found wrong type: got " + kind + ", want extension");
   }
 
-  failure::Status MessageValue(Message& message, int limit) {
+  // The table of the message held by `field` of a `parent` message.
+  const FieldTable& ChildTable(const FieldTable& parent, const FieldDescriptor* field, const Message& child) {
+    const FieldTable*& slot = parent.children[static_cast<std::size_t>(field->index())];
+    if (slot == nullptr) {
+      slot = &TableOf(child);
+    }
+    return *slot;
+  }
+
+  failure::Status MessageValue(Message& message, int limit) { return MessageValue(message, TableOf(message), limit); }
+
+  failure::Status MessageValue(Message& message, const FieldTable& table, int limit) {
     --limit;
     if (limit < 0) {
       return std::unexpected(Lexer::Bare("exceeded max recursion depth"));
@@ -160,10 +172,8 @@ class Decoder {
     if (open->kind != internal::kObjectOpen) {
       return Unexpected(*open);
     }
-    const Descriptor* descriptor = message.GetDescriptor();
-    const FieldTable& table = TableOf(message, descriptor);
     const Reflection* reflection = table.reflection;
-    SeenFields seen(descriptor->field_count());
+    SeenFields seen(table.field_count);
     for (;;) {
       auto key = lex_.Read();
       if (!key) {
@@ -178,7 +188,7 @@ class Decoder {
       std::string_view name = key->str;
       const FieldDescriptor* field = nullptr;
       if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-        if (auto err = CheckExtensionKey(*key, name.substr(1, name.size() - 2), descriptor)) {
+        if (auto err = CheckExtensionKey(*key, name.substr(1, name.size() - 2), message.GetDescriptor())) {
           return std::unexpected(std::move(*err));
         }
       } else {
@@ -205,9 +215,10 @@ class Decoder {
       if (field->is_map()) {
         st = Unsupported(field);
       } else if (field->is_repeated()) {
-        st = ListValue(message, reflection, field, limit);
+        st = ListValue(message, table, field, limit);
       } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        st = MessageValue(*reflection->MutableMessage(&message, field), limit);
+        Message& child = *reflection->MutableMessage(&message, field);
+        st = MessageValue(child, ChildTable(table, field, child), limit);
       } else {
         st = ScalarValue(message, reflection, field, false);
       }
@@ -217,7 +228,8 @@ class Decoder {
     }
   }
 
-  failure::Status ListValue(Message& message, const Reflection* reflection, const FieldDescriptor* field, int limit) {
+  failure::Status ListValue(Message& message, const FieldTable& table, const FieldDescriptor* field, int limit) {
+    const Reflection* reflection = table.reflection;
     auto open = lex_.Read();
     if (!open) {
       return std::unexpected(open.error());
@@ -236,7 +248,8 @@ class Decoder {
       }
       failure::Status st;
       if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        st = MessageValue(*reflection->AddMessage(&message, field), limit);
+        Message& element = *reflection->AddMessage(&message, field);
+        st = MessageValue(element, ChildTable(table, field, element), limit);
       } else {
         st = ScalarValue(message, reflection, field, true);
       }
@@ -314,8 +327,6 @@ class Decoder {
   Lexer lex_;
   const DecodeOptions& options_;
   std::unordered_map<const Descriptor*, FieldTable> tables_;
-  const Descriptor* last_descriptor_ = nullptr;
-  const FieldTable* last_table_ = nullptr;
 };
 
 }  // namespace
