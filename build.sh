@@ -77,7 +77,7 @@ case "${1:-build}" in
   release)
     install_missing "${PACKAGES[@]}" git
     version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
-    configure_and_build build-release \
+    TARGETS=ruleshift configure_and_build build-release \
       -DRULESHIFT_VERSION="${version:-0.0.0}" \
       -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)" \
       -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
