@@ -60,8 +60,9 @@ void BM_Encode(benchmark::State& state) {
   procctx::Context ctx;
   auto decisions = convert.transform(ctx, Decoded());
   std::size_t bytes = 0;
+  memory::Buffer out;
   for (auto _ : state) {
-    memory::Buffer out;
+    out.Clear();
     jsonwrite::Writer writer(out, " ");
     if (!protojson::Encode(*decisions, writer)) {
       std::abort();

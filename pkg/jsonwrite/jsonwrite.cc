@@ -96,18 +96,21 @@ bool AppendQuoted(memory::Buffer& out, std::string_view text) {
 }
 
 Writer::Writer(memory::Buffer& out, std::string_view indent) : out_(out), indent_(indent) {
-  line_ = "\n";
+  separator_ = ",\n";
   for (int i = 0; i < 64; ++i) {
-    line_ += indent_;
+    separator_ += indent_;
   }
+  empty_.reserve(64);
 }
 
-void Writer::NewLine(std::size_t depth) {
-  std::size_t want = 1 + depth * indent_.size();
-  while (line_.size() < want) {
-    line_ += indent_;
+// The comma (unless `first`), the line feed and the indentation of `depth`.
+void Writer::Separate(std::size_t depth, bool first) {
+  const std::size_t want = 2 + depth * indent_.size();
+  while (separator_.size() < want) {
+    separator_ += indent_;
   }
-  out_.Append(std::string_view(line_).substr(0, want));
+  const std::size_t skip = first ? 1 : 0;
+  out_.Append(std::string_view(separator_.data() + skip, want - skip));
 }
 
 void Writer::BeforeValue() {
@@ -118,24 +121,22 @@ void Writer::BeforeValue() {
   if (empty_.empty()) {
     return;
   }
-  if (!empty_.back()) {
-    out_.Push(',');
-  }
-  empty_.back() = false;
-  NewLine(empty_.size());
+  const bool first = empty_.back() != 0;
+  empty_.back() = 0;
+  Separate(empty_.size(), first);
 }
 
 void Writer::BeginObject() {
   BeforeValue();
   out_.Push('{');
-  empty_.push_back(true);
+  empty_.push_back(1);
 }
 
 void Writer::EndObject() {
-  const bool was_empty = empty_.back();
+  const bool was_empty = empty_.back() != 0;
   empty_.pop_back();
   if (!was_empty) {
-    NewLine(empty_.size());
+    Separate(empty_.size(), true);
   }
   out_.Push('}');
 }
@@ -143,14 +144,14 @@ void Writer::EndObject() {
 void Writer::BeginArray() {
   BeforeValue();
   out_.Push('[');
-  empty_.push_back(true);
+  empty_.push_back(1);
 }
 
 void Writer::EndArray() {
-  const bool was_empty = empty_.back();
+  const bool was_empty = empty_.back() != 0;
   empty_.pop_back();
   if (!was_empty) {
-    NewLine(empty_.size());
+    Separate(empty_.size(), true);
   }
   out_.Push(']');
 }

@@ -36,13 +36,12 @@ class Writer {
 
  private:
   void BeforeValue();
-  void NewLine(std::size_t depth);
-  bool Quoted(std::string_view s);
+  void Separate(std::size_t depth, bool first);
 
   memory::Buffer& out_;
   std::string indent_;
-  std::string line_;         // a line feed followed by indentation for many levels
-  std::vector<bool> empty_;  // one entry per open object or array
+  std::string separator_;    // ",\n" and the indentation of many levels
+  std::vector<char> empty_;  // one entry per open object or array: still empty?
   bool after_key_ = false;
 };
 

@@ -31,6 +31,8 @@ class Buffer {
     return data_ + size_;
   }
   void Commit(std::size_t n) { size_ += n; }
+  // Empties the buffer, keeping its memory.
+  void Clear() { size_ = 0; }
   void Append(std::string_view s) {
     char* p = Tail(s.size());
     if (!s.empty()) {

@@ -1,5 +1,6 @@
 #include "pkg/protojson/lexer.h"
 
+#include <array>
 #include <string>
 
 #include "pkg/quote/quote.h"
@@ -9,6 +10,19 @@ namespace protojson::internal {
 namespace {
 
 constexpr std::uint16_t kScalar = kNull | kBool | kNumber | kString;
+
+// Bytes that a string holds as they are: printable ASCII other than the
+// quote and the backslash.
+constexpr std::array<std::uint8_t, 256> MakePlain() {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) {
+    table[static_cast<std::size_t>(c)] = 1;
+  }
+  table['"'] = 0;
+  table['\\'] = 0;
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kPlain = MakePlain();
 
 bool IsNotDelim(char c) {
   return c == '-' || c == '+' || c == '.' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -170,8 +184,11 @@ failure::Failure Lexer::UnexpectedToken(const Token& tok) const {
 
 const failure::Result<Token>& Lexer::Peek() {
   if (!peeked_) {
-    lookahead_ = ReadNext();
-    if (!lookahead_) {
+    Token tok;
+    if (Next(tok)) {
+      lookahead_ = tok;
+    } else {
+      lookahead_ = std::unexpected(std::move(error_));
       last_ = kInvalid;
     }
     peeked_ = true;
@@ -184,7 +201,16 @@ failure::Result<Token> Lexer::Read() {
     peeked_ = false;
     return std::move(lookahead_);
   }
-  return ReadNext();
+  Token tok;
+  if (!Next(tok)) {
+    return std::unexpected(std::move(error_));
+  }
+  return tok;
+}
+
+bool Lexer::Fail(failure::Failure failure) {
+  error_ = std::move(failure);
+  return false;
 }
 
 bool Lexer::IsValueNext() const {
@@ -198,8 +224,10 @@ bool Lexer::IsValueNext() const {
 }
 
 void Lexer::SkipSpace() {
-  while (in_ < orig_.size()) {
-    const char c = orig_[in_];
+  const char* s = orig_.data();
+  const std::size_t n = orig_.size();
+  while (in_ < n) {
+    const char c = s[in_];
     if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
       return;
     }
@@ -207,34 +235,31 @@ void Lexer::SkipSpace() {
   }
 }
 
-Token Lexer::Consume(Kind kind, std::size_t size) {
-  Token tok;
+bool Lexer::Consume(Kind kind, std::size_t size, Token& tok) {
   tok.kind = kind;
   tok.pos = in_;
   tok.raw = orig_.substr(in_, size);
   in_ += size;
   SkipSpace();
-  return tok;
+  return true;
 }
 
-failure::Result<Token> Lexer::ReadNext() {
+bool Lexer::Next(Token& tok) {
   for (;;) {
-    auto next = ParseNext();
-    if (!next) {
-      return next;
+    if (!ParseNext(tok)) {
+      return false;
     }
-    Token& tok = *next;
     switch (tok.kind) {
       case kEOF:
         if (!stack_.empty()) {
-          return std::unexpected(Bare("unexpected EOF"));
+          return Fail(Bare("unexpected EOF"));
         }
         break;
       case kNull:
       case kBool:
       case kNumber:
         if (!IsValueNext()) {
-          return std::unexpected(UnexpectedToken(tok));
+          return Fail(UnexpectedToken(tok));
         }
         break;
       case kString:
@@ -243,16 +268,15 @@ failure::Result<Token> Lexer::ReadNext() {
         }
         // A string where no value may stand is a member key.
         if ((last_ & (kObjectOpen | kComma)) == 0) {
-          return std::unexpected(UnexpectedToken(tok));
+          return Fail(UnexpectedToken(tok));
         }
         if (in_ >= orig_.size()) {
-          return std::unexpected(Bare("unexpected EOF"));
+          return Fail(Bare("unexpected EOF"));
         }
         if (orig_[in_] != ':') {
           std::string shown;
           utf8::AppendRune(shown, static_cast<unsigned char>(orig_[in_]));
-          return std::unexpected(
-              SyntaxError(in_, "unexpected character " + shown + ", missing \":\" after field name"));
+          return Fail(SyntaxError(in_, "unexpected character " + shown + ", missing \":\" after field name"));
         }
         tok.kind = kName;
         ++in_;
@@ -261,58 +285,66 @@ failure::Result<Token> Lexer::ReadNext() {
       case kObjectOpen:
       case kArrayOpen:
         if (!IsValueNext()) {
-          return std::unexpected(UnexpectedToken(tok));
+          return Fail(UnexpectedToken(tok));
         }
         stack_.push_back(tok.kind);
         break;
       case kObjectClose:
         if (stack_.empty() || (last_ & (kName | kComma)) != 0 || stack_.back() != kObjectOpen) {
-          return std::unexpected(UnexpectedToken(tok));
+          return Fail(UnexpectedToken(tok));
         }
         stack_.pop_back();
         break;
       case kArrayClose:
         if (stack_.empty() || last_ == kComma || stack_.back() != kArrayOpen) {
-          return std::unexpected(UnexpectedToken(tok));
+          return Fail(UnexpectedToken(tok));
         }
         stack_.pop_back();
         break;
       case kComma:
         if (stack_.empty() || (last_ & (kScalar | kObjectClose | kArrayClose)) == 0) {
-          return std::unexpected(UnexpectedToken(tok));
+          return Fail(UnexpectedToken(tok));
         }
         break;
       default: break;
     }
     last_ = tok.kind;
     if (tok.kind != kComma) {
-      return next;
+      return true;
     }
   }
 }
 
-failure::Result<Token> Lexer::ParseNext() {
+bool Lexer::ParseNext(Token& tok) {
   SkipSpace();
-  std::string_view rest = orig_.substr(in_);
+  const std::string_view rest = orig_.substr(in_);
   if (rest.empty()) {
-    return Consume(kEOF, 0);
+    return Consume(kEOF, 0, tok);
   }
   switch (rest[0]) {
+    case '"': return ParseString(in_, tok);
+    case '{': return Consume(kObjectOpen, 1, tok);
+    case '}': return Consume(kObjectClose, 1, tok);
+    case '[': return Consume(kArrayOpen, 1, tok);
+    case ']': return Consume(kArrayClose, 1, tok);
+    case ',': return Consume(kComma, 1, tok);
     case 'n':
       if (std::size_t n = MatchWithDelim("null", rest)) {
-        return Consume(kNull, n);
+        return Consume(kNull, n, tok);
       }
       break;
     case 't':
       if (std::size_t n = MatchWithDelim("true", rest)) {
-        Token tok = Consume(kBool, n);
+        Consume(kBool, n, tok);
         tok.boolean = true;
-        return tok;
+        return true;
       }
       break;
     case 'f':
       if (std::size_t n = MatchWithDelim("false", rest)) {
-        return Consume(kBool, n);
+        Consume(kBool, n, tok);
+        tok.boolean = false;
+        return true;
       }
       break;
     case '-':
@@ -327,21 +359,15 @@ failure::Result<Token> Lexer::ParseNext() {
     case '8':
     case '9':
       if (std::size_t n = ParseNumber(rest)) {
-        return Consume(kNumber, n);
+        return Consume(kNumber, n, tok);
       }
       break;
-    case '"': return ParseString(in_);
-    case '{': return Consume(kObjectOpen, 1);
-    case '}': return Consume(kObjectClose, 1);
-    case '[': return Consume(kArrayOpen, 1);
-    case ']': return Consume(kArrayClose, 1);
-    case ',': return Consume(kComma, 1);
     default: break;
   }
-  return std::unexpected(SyntaxError(in_, "invalid value " + std::string(InvalidText(rest))));
+  return Fail(SyntaxError(in_, "invalid value " + std::string(InvalidText(rest))));
 }
 
-failure::Result<Token> Lexer::ParseString(std::size_t start) {
+bool Lexer::ParseString(std::size_t start, Token& tok) {
   const char* s = orig_.data();
   const std::size_t n = orig_.size();
   std::size_t i = start + 1;
@@ -356,24 +382,18 @@ failure::Result<Token> Lexer::ParseString(std::size_t start) {
     out->append(s + copied, upto - copied);
   };
   auto escape_error = [&](std::size_t from, std::size_t len) {
-    return std::unexpected(
-        SyntaxError(start, "invalid escape code " + quote::String(orig_.substr(from, len)) + " in string"));
+    return Fail(SyntaxError(start, "invalid escape code " + quote::String(orig_.substr(from, len)) + " in string"));
   };
   for (;;) {
-    // Plain ASCII runs are the common case.
-    while (i < n) {
-      const auto c = static_cast<unsigned char>(s[i]);
-      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
-        break;
-      }
+    // Runs of plain ASCII are the common case.
+    while (i < n && kPlain[static_cast<unsigned char>(s[i])] != 0) {
       ++i;
     }
     if (i >= n) {
-      return std::unexpected(Bare("unexpected EOF"));
+      return Fail(Bare("unexpected EOF"));
     }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c == '"') {
-      Token tok;
       tok.kind = kString;
       tok.pos = start;
       tok.raw = orig_.substr(start, i + 1 - start);
@@ -385,22 +405,22 @@ failure::Result<Token> Lexer::ParseString(std::size_t start) {
       }
       in_ = i + 1;
       SkipSpace();
-      return tok;
+      return true;
     }
     if (c >= 0x80) {
-      std::size_t len = utf8::SequenceLength(reinterpret_cast<const unsigned char*>(s + i), n - i);
+      const std::size_t len = utf8::SequenceLength(reinterpret_cast<const unsigned char*>(s + i), n - i);
       if (len == 0) {
-        return std::unexpected(SyntaxError(start, "invalid UTF-8 in string"));
+        return Fail(SyntaxError(start, "invalid UTF-8 in string"));
       }
       i += len;
       continue;
     }
     if (c < 0x20) {
-      return std::unexpected(SyntaxError(start, "invalid character " + quote::Rune(c) + " in string"));
+      return Fail(SyntaxError(start, "invalid character " + quote::Rune(c) + " in string"));
     }
     // A backslash.
     if (n - i < 2) {
-      return std::unexpected(Bare("unexpected EOF"));
+      return Fail(Bare("unexpected EOF"));
     }
     flush(i);
     const char e = s[i + 1];
@@ -415,9 +435,9 @@ failure::Result<Token> Lexer::ParseString(std::size_t start) {
       case 't': out->push_back('\t'); break;
       case 'u': {
         if (n - i < 6) {
-          return std::unexpected(Bare("unexpected EOF"));
+          return Fail(Bare("unexpected EOF"));
         }
-        int v = Hex4(s + i + 2);
+        const int v = Hex4(s + i + 2);
         if (v < 0) {
           return escape_error(i, 6);
         }
@@ -425,9 +445,9 @@ failure::Result<Token> Lexer::ParseString(std::size_t start) {
         auto r = static_cast<char32_t>(v);
         if (r >= 0xD800 && r <= 0xDFFF) {
           if (n - i < 6) {
-            return std::unexpected(Bare("unexpected EOF"));
+            return Fail(Bare("unexpected EOF"));
           }
-          int low = Hex4(s + i + 2);
+          const int low = Hex4(s + i + 2);
           const bool paired = r <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
           if (s[i] != '\\' || s[i + 1] != 'u' || !paired) {
             return escape_error(i, 6);

@@ -59,12 +59,15 @@ class Lexer {
   LineColumn Position(std::size_t pos) const;
 
  private:
-  failure::Result<Token> ReadNext();
-  failure::Result<Token> ParseNext();
-  failure::Result<Token> ParseString(std::size_t start);
+  // The steps below fill `tok` and yield true, or keep the failure in
+  // error_ and yield false.
+  bool Next(Token& tok);
+  bool ParseNext(Token& tok);
+  bool ParseString(std::size_t start, Token& tok);
+  bool Consume(Kind kind, std::size_t size, Token& tok);
+  bool Fail(failure::Failure failure);
   bool IsValueNext() const;
   void SkipSpace();
-  Token Consume(Kind kind, std::size_t size);
   failure::Failure UnexpectedToken(const Token& tok) const;
 
   std::string_view orig_;
@@ -73,6 +76,7 @@ class Lexer {
   Kind last_ = kInvalid;
   bool peeked_ = false;
   failure::Result<Token> lookahead_;
+  failure::Failure error_;
   // Decoded strings with escapes; two, so that a peeked string never
   // overwrites the one just read.
   std::string scratch_[2];
