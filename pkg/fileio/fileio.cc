@@ -84,6 +84,9 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
     chunk = static_cast<std::size_t>(st.st_size) + 1;
   }
   for (;;) {
+    if (!into.TryReserve(chunk)) {
+      return std::unexpected(PathError("read", file.name(), ENOMEM));
+    }
     char* tail = into.Tail(chunk);
     ssize_t n = ::read(file.fd(), tail, chunk);
     if (n < 0) {

@@ -20,18 +20,16 @@ std::size_t RoundUp(std::size_t n, std::size_t to) {
 }
 
 // A fresh mapping of `bytes` (a multiple of the huge-page size when large),
-// aligned to a huge page so that the kernel can back it with huge pages.
+// aligned to a huge page so that the kernel can back it with huge pages;
+// null when the system has no memory for it.
 char* MapFresh(std::size_t bytes) {
   if (bytes < kHugePage) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) {
-      throw std::bad_alloc();
-    }
-    return static_cast<char*>(p);
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
   }
   void* p = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) {
-    throw std::bad_alloc();
+    return nullptr;
   }
   auto* base = static_cast<char*>(p);
   const auto address = reinterpret_cast<std::uintptr_t>(base);
@@ -113,6 +111,9 @@ void* AllocateBlock(std::size_t size) {
   if (total >= kHugePage) {
     total = RoundUp(total, kHugePage);
     base = ThePool().Take(total);
+    if (base == nullptr) {
+      throw std::bad_alloc();
+    }
   } else {
     base = static_cast<char*>(std::malloc(total));
     if (base == nullptr) {
@@ -155,32 +156,44 @@ Buffer& Buffer::operator=(Buffer&& other) noexcept {
 }
 
 void Buffer::Reserve(std::size_t extra) {
+  if (!TryReserve(extra)) {
+    throw std::bad_alloc();
+  }
+}
+
+bool Buffer::TryReserve(std::size_t extra) {
   const std::size_t want = size_ + extra;
   if (want <= capacity_) {
-    return;
+    return true;
+  }
+  if (want < size_) {
+    return false;
   }
   std::size_t grown = capacity_ < kMinMapping ? kMinMapping : capacity_ * 2;
   if (grown < want) {
     grown = want;
   }
   grown = RoundUp(grown, grown >= kHugePage ? kHugePage : 4096);
+  char* fresh = MapFresh(grown);
+  if (fresh == nullptr) {
+    return false;
+  }
   if (grown < kHugePage) {
-    char* fresh = MapFresh(grown);
     if (data_ != nullptr) {
       __builtin_memcpy(fresh, data_, size_);
       munmap(data_, capacity_);
     }
     data_ = fresh;
     capacity_ = grown;
-    return;
+    return true;
   }
-  char* fresh = MapFresh(grown);
   std::size_t kept = 0;
   if (data_ != nullptr) {
     if (capacity_ >= kHugePage) {
       // Move the pages in use instead of copying them.
       if (mremap(data_, capacity_, capacity_, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) == MAP_FAILED) {
-        throw std::bad_alloc();
+        munmap(fresh, grown);
+        return false;
       }
       kept = capacity_;
     } else {
@@ -195,6 +208,7 @@ void Buffer::Reserve(std::size_t extra) {
   }
   data_ = fresh;
   capacity_ = grown;
+  return true;
 }
 
 void Buffer::Release() {

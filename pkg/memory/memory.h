@@ -21,7 +21,10 @@ class Buffer {
   Buffer(Buffer&& other) noexcept;
   Buffer& operator=(Buffer&& other) noexcept;
 
-  // Makes room for at least `extra` more bytes after size().
+  // Makes room for at least `extra` more bytes after size(); yields false,
+  // with the buffer unchanged, when the system has no memory for it.
+  bool TryReserve(std::size_t extra);
+  // The same for callers that cannot go on without the memory.
   void Reserve(std::size_t extra);
   // The writable tail of `extra` bytes, reserved on demand; call Commit after.
   char* Tail(std::size_t extra) {

@@ -521,3 +521,24 @@ TEST(Huge, NestingAtTheAllowance) {
 }
 
 }  // namespace
+
+namespace {
+
+// An endless input fails once memory runs out instead of crashing.
+TEST(Huge, EndlessInputRunsOutOfMemoryGracefully) {
+#ifdef RULESHIFT_SANITIZED
+  GTEST_SKIP() << "the sanitizers need an unlimited address space";
+#else
+  e2e::Outcome got = e2e::Run({{"-c", "ulimit -v 600000 && exec \"$0\" --input /dev/zero", e2e::Binary()},
+                               std::nullopt,
+                               "",
+                               "",
+                               false,
+                               "/bin/sh"});
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "read /dev/zero: cannot allocate memory\n");
+  EXPECT_EQ(got.status, 1);
+#endif
+}
+
+}  // namespace

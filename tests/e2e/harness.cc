@@ -56,7 +56,7 @@ Outcome Run(const Invocation& invocation) {
       _exit(126);
     }
     std::vector<char*> argv;
-    std::string binary = Binary();
+    std::string binary = invocation.program.empty() ? Binary() : invocation.program;
     argv.push_back(binary.data());
     std::vector<std::string> args = invocation.args;
     for (std::string& arg : args) {

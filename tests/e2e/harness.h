@@ -23,6 +23,8 @@ struct Invocation {
   std::string stdout_path;
   // Standard output is a pipe whose reading end is already closed.
   bool stdout_broken_pipe = false;
+  // The program to run instead of the binary under test.
+  std::string program;
 };
 
 Outcome Run(const Invocation& invocation);
