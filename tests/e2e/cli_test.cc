@@ -242,6 +242,19 @@ TEST(Version, PrintsTheLineWithoutTouchingFiles) {
   EXPECT_FALSE(e2e::Exists(dir.File("out.json")));
 }
 
+TEST(Version, DateInLocalTimeWithItsOffset) {
+  struct Case {
+    std::string tz;
+    std::string suffix;
+  };
+  for (const Case& c : std::vector<Case>{{"UTC0", "Z]\n"}, {"XYZ-2", "+02:00]\n"}, {"XYZ+5:30", "-05:30]\n"}}) {
+    e2e::Outcome got = e2e::Run(
+        {{"-c", "TZ=" + c.tz + " exec \"$0\" --version", e2e::Binary()}, std::nullopt, "", "", false, "/bin/sh"});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(got.out.ends_with(c.suffix)) << c.tz << ": " << got.out;
+  }
+}
+
 TEST(Help, WriteFailureIsAParseError) {
   e2e::TempDir dir;
   e2e::Outcome got = e2e::Run({{"--help"}, std::nullopt, dir.path(), "/dev/full"});
