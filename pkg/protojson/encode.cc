@@ -418,7 +418,7 @@ class Encoder {
   }
 
   void EnumValue(const FieldDescriptor* f, int number) {
-    if (f->enum_type()->full_name() == "google.protobuf.NullValue") {
+    if (f->enum_type() == google::protobuf::NullValue_descriptor()) {
       w_.Literal("null");
       return;
     }
@@ -440,15 +440,14 @@ class Encoder {
 
   void StructValue(const Struct& s) {
     static const FieldDescriptor* fields = Struct::descriptor()->FindFieldByName("fields");
-    entries_.clear();
-    for (const auto& entry : s.fields()) {
-      entries_.push_back(&entry);
-    }
-    std::sort(entries_.begin(), entries_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    // Nested structs reuse the scratch list, so take the entries out first.
-    const std::size_t count = entries_.size();
+    // Nested structs stack their entries above ours in the scratch list.
     const std::size_t base = sorted_.size();
-    sorted_.insert(sorted_.end(), entries_.begin(), entries_.end());
+    for (const auto& entry : s.fields()) {
+      sorted_.push_back(&entry);
+    }
+    const std::size_t count = sorted_.size() - base;
+    std::sort(sorted_.begin() + static_cast<std::ptrdiff_t>(base), sorted_.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
     w_.BeginObject();
     for (std::size_t i = 0; i < count; ++i) {
       const auto* entry = sorted_[base + i];
@@ -503,7 +502,6 @@ class Encoder {
   const FieldDescriptor* first_invalid_ = nullptr;
   std::string error_;
   using Entry = google::protobuf::Map<std::string, Value>::value_type;
-  std::vector<const Entry*> entries_;
   std::vector<const Entry*> sorted_;
 };
 
