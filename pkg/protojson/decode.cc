@@ -94,17 +94,19 @@ class Decoder {
     if (auto st = MessageValue(message, limit); !st) {
       return st;
     }
-    auto tok = lex_.Read();
-    if (!tok) {
-      return std::unexpected(tok.error());
+    Token tok;
+    if (!lex_.ReadToken(tok)) {
+      return Failed();
     }
-    if (tok->kind != internal::kEOF) {
-      return Unexpected(*tok);
+    if (tok.kind != internal::kEOF) {
+      return Unexpected(tok);
     }
     return {};
   }
 
  private:
+  std::unexpected<failure::Failure> Failed() const { return std::unexpected(lex_.error()); }
+
   std::unexpected<failure::Failure> Unexpected(const Token& tok) const {
     return std::unexpected(lex_.SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw)));
   }
@@ -165,30 +167,30 @@ class Decoder {
     if (limit < 0) {
       return std::unexpected(Lexer::Bare("exceeded max recursion depth"));
     }
-    auto open = lex_.Read();
-    if (!open) {
-      return std::unexpected(open.error());
+    Token open;
+    if (!lex_.ReadToken(open)) {
+      return Failed();
     }
-    if (open->kind != internal::kObjectOpen) {
-      return Unexpected(*open);
+    if (open.kind != internal::kObjectOpen) {
+      return Unexpected(open);
     }
     const Reflection* reflection = table.reflection;
     SeenFields seen(table.field_count);
     for (;;) {
-      auto key = lex_.Read();
-      if (!key) {
-        return std::unexpected(key.error());
+      Token key;
+      if (!lex_.ReadToken(key)) {
+        return Failed();
       }
-      if (key->kind == internal::kObjectClose) {
+      if (key.kind == internal::kObjectClose) {
         return {};
       }
-      if (key->kind != internal::kName) {
-        return Unexpected(*key);
+      if (key.kind != internal::kName) {
+        return Unexpected(key);
       }
-      std::string_view name = key->str;
+      std::string_view name = key.str;
       const FieldDescriptor* field = nullptr;
       if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-        if (auto err = CheckExtensionKey(*key, name.substr(1, name.size() - 2), message.GetDescriptor())) {
+        if (auto err = CheckExtensionKey(key, name.substr(1, name.size() - 2), message.GetDescriptor())) {
           return std::unexpected(std::move(*err));
         }
       } else {
@@ -196,7 +198,7 @@ class Decoder {
       }
       if (field == nullptr) {
         if (!options_.discard_unknown) {
-          return std::unexpected(lex_.FieldError(key->pos, "unknown field " + std::string(key->raw)));
+          return std::unexpected(lex_.FieldError(key.pos, "unknown field " + std::string(key.raw)));
         }
         if (auto st = SkipValue(limit); !st) {
           return st;
@@ -204,11 +206,12 @@ class Decoder {
         continue;
       }
       if (!seen.Mark(field->index())) {
-        return std::unexpected(lex_.FieldError(key->pos, "duplicate field " + std::string(key->raw)));
+        return std::unexpected(lex_.FieldError(key.pos, "duplicate field " + std::string(key.raw)));
       }
       // A null leaves the field as it is.
-      if (const auto& next = lex_.Peek(); next && next->kind == internal::kNull) {
-        (void)lex_.Read();
+      if (const Token* next = lex_.PeekToken(); next != nullptr && next->kind == internal::kNull) {
+        Token null;
+        (void)lex_.ReadToken(null);
         continue;
       }
       failure::Status st;
@@ -230,20 +233,21 @@ class Decoder {
 
   failure::Status ListValue(Message& message, const FieldTable& table, const FieldDescriptor* field, int limit) {
     const Reflection* reflection = table.reflection;
-    auto open = lex_.Read();
-    if (!open) {
-      return std::unexpected(open.error());
+    Token open;
+    if (!lex_.ReadToken(open)) {
+      return Failed();
     }
-    if (open->kind != internal::kArrayOpen) {
-      return Unexpected(*open);
+    if (open.kind != internal::kArrayOpen) {
+      return Unexpected(open);
     }
     for (;;) {
-      const auto& next = lex_.Peek();
-      if (!next) {
-        return std::unexpected(next.error());
+      const Token* next = lex_.PeekToken();
+      if (next == nullptr) {
+        return Failed();
       }
       if (next->kind == internal::kArrayClose) {
-        (void)lex_.Read();
+        Token close;
+        (void)lex_.ReadToken(close);
         return {};
       }
       failure::Status st;
@@ -261,11 +265,10 @@ class Decoder {
 
   failure::Status ScalarValue(Message& message, const Reflection* reflection, const FieldDescriptor* field,
                               bool append) {
-    auto read = lex_.Read();
-    if (!read) {
-      return std::unexpected(read.error());
+    Token tok;
+    if (!lex_.ReadToken(tok)) {
+      return Failed();
     }
-    const Token& tok = *read;
     if (field->type() == FieldDescriptor::TYPE_BOOL && tok.kind == internal::kBool) {
       if (append) {
         reflection->AddBool(&message, field, tok.boolean);
@@ -301,11 +304,11 @@ class Decoder {
   failure::Status SkipValue(int limit) {
     int open = 0;
     for (;;) {
-      auto tok = lex_.Read();
-      if (!tok) {
-        return std::unexpected(tok.error());
+      Token tok;
+      if (!lex_.ReadToken(tok)) {
+        return Failed();
       }
-      switch (tok->kind) {
+      switch (tok.kind) {
         case internal::kObjectClose:
         case internal::kArrayClose: --open; break;
         case internal::kObjectOpen:

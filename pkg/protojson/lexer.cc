@@ -182,28 +182,30 @@ failure::Failure Lexer::UnexpectedToken(const Token& tok) const {
   return SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw));
 }
 
-const failure::Result<Token>& Lexer::Peek() {
+bool Lexer::ReadToken(Token& tok) {
+  if (peeked_) {
+    peeked_ = false;
+    tok = lookahead_;
+    return peek_ok_;
+  }
+  return Next(tok);
+}
+
+const Token* Lexer::PeekToken() {
   if (!peeked_) {
-    Token tok;
-    if (Next(tok)) {
-      lookahead_ = tok;
-    } else {
-      lookahead_ = std::unexpected(std::move(error_));
+    peek_ok_ = Next(lookahead_);
+    if (!peek_ok_) {
       last_ = kInvalid;
     }
     peeked_ = true;
   }
-  return lookahead_;
+  return peek_ok_ ? &lookahead_ : nullptr;
 }
 
 failure::Result<Token> Lexer::Read() {
-  if (peeked_) {
-    peeked_ = false;
-    return std::move(lookahead_);
-  }
   Token tok;
-  if (!Next(tok)) {
-    return std::unexpected(std::move(error_));
+  if (!ReadToken(tok)) {
+    return std::unexpected(error_);
   }
   return tok;
 }

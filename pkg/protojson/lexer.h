@@ -43,7 +43,13 @@ class Lexer {
   explicit Lexer(std::string_view input) : orig_(input), in_(0) { stack_.reserve(64); }
 
   failure::Result<Token> Read();
-  const failure::Result<Token>& Peek();
+
+  // The same one token at a time without result objects, for the decoder's
+  // inner loop: false (or null) means the text failed, and error() says how.
+  bool ReadToken(Token& tok);
+  // The next token without consuming it.
+  const Token* PeekToken();
+  const failure::Failure& error() const { return error_; }
 
   // "syntax error (line L:C): <detail>"
   failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const;
@@ -75,7 +81,8 @@ class Lexer {
   std::vector<Kind> stack_;
   Kind last_ = kInvalid;
   bool peeked_ = false;
-  failure::Result<Token> lookahead_;
+  bool peek_ok_ = false;
+  Token lookahead_;
   failure::Failure error_;
   // Decoded strings with escapes; two, so that a peeked string never
   // overwrites the one just read.
