@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::optional<int> ended = cli::Parse(app, args, to(out), to(err));
   const std::string help = cli::HelpText(app);
   if (!ended) {
-    // A validated record: the enumeration and exclusion hold.
+    // A validated record: the enumeration and the exclusion hold.
     const bool known = convert.IdentityType == "sub" || convert.IdentityType == "jwt" ||
                        convert.IdentityType == "manual" || convert.IdentityType == "none";
-    if (!known || !out.empty() || !err.empty() || (convert.StdIn && !convert.Input.empty() && false)) {
+    if (!known || !out.empty() || !err.empty() || (convert.StdIn && !convert.Input.empty())) {
       std::abort();
     }
   } else if (*ended == 0) {
