@@ -65,7 +65,7 @@ const std::vector<Case>& Cases() {
        kUsage,
        ParseError("unknown flag -x, did you mean one of \"-h\", \"-i\", \"-o\"?"),
        1},
-      // The spec's typical command lines.
+      // Typical mistakes.
       {"bogus", {"--bogus"}, std::nullopt, kUsage, ParseError("unknown flag --bogus"), 1},
       {"bogus_attached", {"--bogus=1"}, std::nullopt, kUsage, ParseError("unknown flag --bogus"), 1},
       {"inpt",
