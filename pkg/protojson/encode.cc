@@ -43,9 +43,9 @@ std::string FormatDouble(double value) {
       std::to_chars(buf, buf + sizeof buf, value, exponent ? std::chars_format::scientific : std::chars_format::fixed);
   std::string text(buf, res.ptr);
   if (exponent) {
-    // "1e-07" is written "1e-7".
-    std::size_t e = text.find('e');
-    if (e != std::string::npos && e + 3 < text.size() + 1 && text[e + 2] == '0' && text.size() - e == 4) {
+    // A two-digit exponent with a leading zero loses it: "1e-07" is written "1e-7".
+    const std::size_t e = text.find('e');
+    if (e != std::string::npos && text.size() == e + 4 && text[e + 2] == '0') {
       text.erase(e + 2, 1);
     }
   }
@@ -82,14 +82,41 @@ bool IsListValue(const Descriptor* d) {
   return d == ListValue::descriptor();
 }
 
-std::vector<std::string> SortedKeys(const Struct& s) {
-  std::vector<std::string> keys;
-  keys.reserve(s.fields().size());
-  for (const auto& [key, value] : s.fields()) {
-    keys.push_back(key);
+using StructEntry = google::protobuf::Map<std::string, Value>::value_type;
+
+// Appends the entries of `s` to `out`, sorted by key.
+void AppendSortedEntries(const Struct& s, std::vector<const StructEntry*>& out) {
+  const std::size_t base = out.size();
+  for (const auto& entry : s.fields()) {
+    out.push_back(&entry);
   }
-  std::sort(keys.begin(), keys.end());
-  return keys;
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(base), out.end(),
+            [](const StructEntry* a, const StructEntry* b) { return a->first < b->first; });
+}
+
+// The entries of the map field `f`, each with its key as the output writes
+// it, in the order of those texts.
+std::vector<std::pair<std::string, const Message*>> SortedMapEntries(const Message& message, const FieldDescriptor* f) {
+  const Reflection* r = message.GetReflection();
+  const FieldDescriptor* key = f->message_type()->map_key();
+  std::vector<std::pair<std::string, const Message*>> entries;
+  for (int j = 0; j < r->FieldSize(message, f); ++j) {
+    const Message& entry = r->GetRepeatedMessage(message, f, j);
+    const Reflection* er = entry.GetReflection();
+    std::string text;
+    switch (key->cpp_type()) {
+      case FieldDescriptor::CPPTYPE_STRING: text = er->GetString(entry, key); break;
+      case FieldDescriptor::CPPTYPE_BOOL: text = er->GetBool(entry, key) ? "true" : "false"; break;
+      case FieldDescriptor::CPPTYPE_INT32: text = std::to_string(er->GetInt32(entry, key)); break;
+      case FieldDescriptor::CPPTYPE_UINT32: text = std::to_string(er->GetUInt32(entry, key)); break;
+      case FieldDescriptor::CPPTYPE_INT64: text = std::to_string(er->GetInt64(entry, key)); break;
+      case FieldDescriptor::CPPTYPE_UINT64: text = std::to_string(er->GetUInt64(entry, key)); break;
+      default: break;
+    }
+    entries.emplace_back(std::move(text), &entry);
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return entries;
 }
 
 // Finds the first field, in declaration order, whose text is not valid
@@ -107,24 +134,21 @@ class Utf8Finder {
     const Reflection* r = message.GetReflection();
     for (int i = 0; i < d->field_count(); ++i) {
       const FieldDescriptor* f = d->field(i);
+      if (f->is_map()) {
+        if (const FieldDescriptor* bad = FindInMap(message, f)) {
+          return bad;
+        }
+        continue;
+      }
       if (f->is_repeated()) {
         const int n = r->FieldSize(message, f);
         for (int j = 0; j < n; ++j) {
-          if (f->is_map()) {
-            // Entries come in key order; the key before the value.
-            continue;
-          }
           if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
             if (const FieldDescriptor* bad = Find(r->GetRepeatedMessage(message, f, j))) {
               return bad;
             }
           } else if (f->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(r->GetRepeatedString(message, f, j))) {
             return f;
-          }
-        }
-        if (f->is_map() && n > 0) {
-          if (const FieldDescriptor* bad = FindInMap(message, f)) {
-            return bad;
           }
         }
         continue;
@@ -143,22 +167,13 @@ class Utf8Finder {
   }
 
  private:
+  // Entries in the order they are written; the key before the value.
   const FieldDescriptor* FindInMap(const Message& message, const FieldDescriptor* f) {
-    const Reflection* r = message.GetReflection();
     const FieldDescriptor* key = f->message_type()->map_key();
     const FieldDescriptor* value = f->message_type()->map_value();
-    std::vector<const Message*> entries;
-    for (int j = 0; j < r->FieldSize(message, f); ++j) {
-      entries.push_back(&r->GetRepeatedMessage(message, f, j));
-    }
-    if (key->cpp_type() == FieldDescriptor::CPPTYPE_STRING) {
-      std::sort(entries.begin(), entries.end(), [&](const Message* a, const Message* b) {
-        return a->GetReflection()->GetString(*a, key) < b->GetReflection()->GetString(*b, key);
-      });
-    }
-    for (const Message* entry : entries) {
+    for (const auto& [text, entry] : SortedMapEntries(message, f)) {
       const Reflection* er = entry->GetReflection();
-      if (key->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(er->GetString(*entry, key))) {
+      if (key->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(text)) {
         return f;
       }
       if (value->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
@@ -173,11 +188,13 @@ class Utf8Finder {
   }
 
   const FieldDescriptor* FindInStruct(const Struct& s) {
-    for (const std::string& key : SortedKeys(s)) {
-      if (!utf8::Valid(key)) {
+    std::vector<const StructEntry*> entries;
+    AppendSortedEntries(s, entries);
+    for (const StructEntry* entry : entries) {
+      if (!utf8::Valid(entry->first)) {
         return Struct::descriptor()->FindFieldByName("fields");
       }
-      if (const FieldDescriptor* bad = FindInValue(s.fields().at(key))) {
+      if (const FieldDescriptor* bad = FindInValue(entry->second)) {
         return bad;
       }
     }
@@ -316,7 +333,7 @@ class Encoder {
           }
         } else {
           for (int j = 0; j < n; ++j) {
-            RepeatedElement(message, f, j);
+            Scalar(message, r, f, j);
           }
         }
         w_.EndArray();
@@ -331,19 +348,27 @@ class Encoder {
         continue;
       } else {
         w_.RenderedKey(field.key);
-        Singular(message, f);
+        Scalar(message, r, f, -1);
       }
     }
     w_.EndObject();
   }
 
-  void Singular(const Message& message, const FieldDescriptor* f) {
-    const Reflection* r = message.GetReflection();
+  // One scalar: the field's value, or its element `index` when repeated
+  // (index >= 0).
+  void Scalar(const Message& message, const Reflection* r, const FieldDescriptor* f, int index) {
+    const bool element = index >= 0;
+    auto get = [&](auto single, auto repeated) {
+      return element ? (r->*repeated)(message, f, index) : (r->*single)(message, f);
+    };
     switch (f->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_MESSAGE: MessageValue(r->GetMessage(message, f)); return;
+      case FieldDescriptor::CPPTYPE_MESSAGE:
+        MessageValue(element ? r->GetRepeatedMessage(message, f, index) : r->GetMessage(message, f));
+        return;
       case FieldDescriptor::CPPTYPE_STRING: {
         std::string scratch;
-        const std::string& s = r->GetStringReference(message, f, &scratch);
+        const std::string& s = element ? r->GetRepeatedStringReference(message, f, index, &scratch)
+                                       : r->GetStringReference(message, f, &scratch);
         if (f->type() == FieldDescriptor::TYPE_BYTES) {
           w_.String(Base64(s));
         } else {
@@ -351,68 +376,34 @@ class Encoder {
         }
         return;
       }
-      case FieldDescriptor::CPPTYPE_BOOL: w_.Bool(r->GetBool(message, f)); return;
-      case FieldDescriptor::CPPTYPE_ENUM: EnumValue(f, r->GetEnumValue(message, f)); return;
-      case FieldDescriptor::CPPTYPE_INT32: w_.Literal(std::to_string(r->GetInt32(message, f))); return;
-      case FieldDescriptor::CPPTYPE_UINT32: w_.Literal(std::to_string(r->GetUInt32(message, f))); return;
-      case FieldDescriptor::CPPTYPE_INT64: w_.String(std::to_string(r->GetInt64(message, f))); return;
-      case FieldDescriptor::CPPTYPE_UINT64: w_.String(std::to_string(r->GetUInt64(message, f))); return;
-      case FieldDescriptor::CPPTYPE_DOUBLE: Number(r->GetDouble(message, f)); return;
-      case FieldDescriptor::CPPTYPE_FLOAT: Number(r->GetFloat(message, f)); return;
-    }
-  }
-
-  void RepeatedElement(const Message& message, const FieldDescriptor* f, int j) {
-    const Reflection* r = message.GetReflection();
-    switch (f->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_MESSAGE: MessageValue(r->GetRepeatedMessage(message, f, j)); return;
-      case FieldDescriptor::CPPTYPE_STRING: {
-        std::string scratch;
-        const std::string& s = r->GetRepeatedStringReference(message, f, j, &scratch);
-        if (f->type() == FieldDescriptor::TYPE_BYTES) {
-          w_.String(Base64(s));
-        } else {
-          NoteValid(w_.String(s), f);
-        }
+      case FieldDescriptor::CPPTYPE_BOOL: w_.Bool(get(&Reflection::GetBool, &Reflection::GetRepeatedBool)); return;
+      case FieldDescriptor::CPPTYPE_ENUM:
+        EnumValue(f, get(&Reflection::GetEnumValue, &Reflection::GetRepeatedEnumValue));
         return;
-      }
-      case FieldDescriptor::CPPTYPE_BOOL: w_.Bool(r->GetRepeatedBool(message, f, j)); return;
-      case FieldDescriptor::CPPTYPE_ENUM: EnumValue(f, r->GetRepeatedEnumValue(message, f, j)); return;
-      case FieldDescriptor::CPPTYPE_INT32: w_.Literal(std::to_string(r->GetRepeatedInt32(message, f, j))); return;
-      case FieldDescriptor::CPPTYPE_UINT32: w_.Literal(std::to_string(r->GetRepeatedUInt32(message, f, j))); return;
-      case FieldDescriptor::CPPTYPE_INT64: w_.String(std::to_string(r->GetRepeatedInt64(message, f, j))); return;
-      case FieldDescriptor::CPPTYPE_UINT64: w_.String(std::to_string(r->GetRepeatedUInt64(message, f, j))); return;
-      case FieldDescriptor::CPPTYPE_DOUBLE: Number(r->GetRepeatedDouble(message, f, j)); return;
-      case FieldDescriptor::CPPTYPE_FLOAT: Number(r->GetRepeatedFloat(message, f, j)); return;
+      case FieldDescriptor::CPPTYPE_INT32:
+        w_.Literal(std::to_string(get(&Reflection::GetInt32, &Reflection::GetRepeatedInt32)));
+        return;
+      case FieldDescriptor::CPPTYPE_UINT32:
+        w_.Literal(std::to_string(get(&Reflection::GetUInt32, &Reflection::GetRepeatedUInt32)));
+        return;
+      case FieldDescriptor::CPPTYPE_INT64:
+        w_.String(std::to_string(get(&Reflection::GetInt64, &Reflection::GetRepeatedInt64)));
+        return;
+      case FieldDescriptor::CPPTYPE_UINT64:
+        w_.String(std::to_string(get(&Reflection::GetUInt64, &Reflection::GetRepeatedUInt64)));
+        return;
+      case FieldDescriptor::CPPTYPE_DOUBLE: Number(get(&Reflection::GetDouble, &Reflection::GetRepeatedDouble)); return;
+      case FieldDescriptor::CPPTYPE_FLOAT: Number(get(&Reflection::GetFloat, &Reflection::GetRepeatedFloat)); return;
     }
   }
 
   // Map entries by key; keys of every kind are written as strings.
   void MapValue(const Message& message, const FieldDescriptor* f) {
-    const Reflection* r = message.GetReflection();
-    const FieldDescriptor* key = f->message_type()->map_key();
     const FieldDescriptor* value = f->message_type()->map_value();
-    std::vector<std::pair<std::string, const Message*>> entries;
-    for (int j = 0; j < r->FieldSize(message, f); ++j) {
-      const Message& entry = r->GetRepeatedMessage(message, f, j);
-      const Reflection* er = entry.GetReflection();
-      std::string text;
-      switch (key->cpp_type()) {
-        case FieldDescriptor::CPPTYPE_STRING: text = er->GetString(entry, key); break;
-        case FieldDescriptor::CPPTYPE_BOOL: text = er->GetBool(entry, key) ? "true" : "false"; break;
-        case FieldDescriptor::CPPTYPE_INT32: text = std::to_string(er->GetInt32(entry, key)); break;
-        case FieldDescriptor::CPPTYPE_UINT32: text = std::to_string(er->GetUInt32(entry, key)); break;
-        case FieldDescriptor::CPPTYPE_INT64: text = std::to_string(er->GetInt64(entry, key)); break;
-        case FieldDescriptor::CPPTYPE_UINT64: text = std::to_string(er->GetUInt64(entry, key)); break;
-        default: break;
-      }
-      entries.emplace_back(std::move(text), &entry);
-    }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     w_.BeginObject();
-    for (const auto& [text, entry] : entries) {
+    for (const auto& [text, entry] : SortedMapEntries(message, f)) {
       NoteValid(w_.Key(text), f);
-      Singular(*entry, value);
+      Scalar(*entry, entry->GetReflection(), value, -1);
     }
     w_.EndObject();
   }
@@ -442,12 +433,8 @@ class Encoder {
     static const FieldDescriptor* fields = Struct::descriptor()->FindFieldByName("fields");
     // Nested structs stack their entries above ours in the scratch list.
     const std::size_t base = sorted_.size();
-    for (const auto& entry : s.fields()) {
-      sorted_.push_back(&entry);
-    }
+    AppendSortedEntries(s, sorted_);
     const std::size_t count = sorted_.size() - base;
-    std::sort(sorted_.begin() + static_cast<std::ptrdiff_t>(base), sorted_.end(),
-              [](const auto* a, const auto* b) { return a->first < b->first; });
     w_.BeginObject();
     for (std::size_t i = 0; i < count; ++i) {
       const auto* entry = sorted_[base + i];
@@ -501,8 +488,7 @@ class Encoder {
   bool invalid_utf8_ = false;
   const FieldDescriptor* first_invalid_ = nullptr;
   std::string error_;
-  using Entry = google::protobuf::Map<std::string, Value>::value_type;
-  std::vector<const Entry*> sorted_;
+  std::vector<const StructEntry*> sorted_;
 };
 
 }  // namespace
