@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/generate.h"
+#include "pkg/cli/cli.h"
 #include "pkg/cmd/convert.h"
 #include "pkg/jsonwrite/jsonwrite.h"
 #include "pkg/memory/memory.h"
@@ -18,10 +19,7 @@ const std::string& Document() {
 
 cmd::ConvertCmd Defaults() {
   cmd::ConvertCmd convert;
-  convert.PolicyName = "policy-rebac";
-  convert.PolicyPath = "rebac.check";
-  convert.PolicyRule = "allowed";
-  convert.IdentityType = "sub";
+  cli::ApplyDefaults(convert.Flags());
   return convert;
 }
 

@@ -10,6 +10,7 @@
 #include <google/protobuf/util/json_util.h>
 #include <google/protobuf/util/message_differencer.h>
 
+#include "pkg/cli/cli.h"
 #include "pkg/cmd/convert.h"
 #include "pkg/jsonwrite/jsonwrite.h"
 #include "pkg/memory/memory.h"
@@ -60,10 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     text.erase(0, nul + 1);
   }
   cmd::ConvertCmd convert;
-  convert.PolicyName = options.size() > 0 ? options[0] : "policy-rebac";
-  convert.PolicyPath = options.size() > 1 ? options[1] : "rebac.check";
-  convert.PolicyRule = options.size() > 2 ? options[2] : "allowed";
-  convert.IdentityType = "sub";
+  cli::ApplyDefaults(convert.Flags());
+  std::string* const targets[] = {&convert.PolicyName, &convert.PolicyPath, &convert.PolicyRule};
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    *targets[i] = options[i];
+  }
 
   cmd::Owned<cmd::CheckAssertions> checks(std::make_unique<google::protobuf::Arena>());
   if (!protojson::Decode(text, *checks)) {

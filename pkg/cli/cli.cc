@@ -417,6 +417,16 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[y.size()];
 }
 
+void ApplyDefaults(const std::vector<Flag>& flags) {
+  for (const Flag& flag : flags) {
+    if (flag.is_switch) {
+      *flag.on = false;
+    } else {
+      *flag.text = flag.default_value.value_or("");
+    }
+  }
+}
+
 std::string HelpText(const App& app) {
   Flag help = HelpFlag();
   std::vector<const Flag*> flags = AllFlags(app, help);
@@ -484,12 +494,16 @@ std::optional<int> Parse(const App& app, const std::vector<std::string>& args, c
     }
     return 0;
   }
+  ApplyDefaults(app.flags);
   for (std::size_t i = 1; i < flags.size(); ++i) {
+    if (!readings[i].present) {
+      continue;
+    }
     const Flag& flag = *flags[i];
     if (flag.is_switch) {
-      *flag.on = readings[i].present && readings[i].on;
+      *flag.on = readings[i].on;
     } else {
-      *flag.text = readings[i].present ? readings[i].text : flag.default_value.value_or("");
+      *flag.text = readings[i].text;
     }
   }
   if (auto message = Validate(flags, readings)) {

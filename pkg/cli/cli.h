@@ -58,6 +58,10 @@ using Sink = std::function<failure::Status(std::string_view)>;
 // must end with after help (0) or a reported parse error (1).
 std::optional<int> Parse(const App& app, const std::vector<std::string>& args, const Sink& out, const Sink& err);
 
+// Sets every bound field to its flag's default: the declared default or
+// empty text, switches off.
+void ApplyDefaults(const std::vector<Flag>& flags);
+
 // The help screen, every line ending in a line feed.
 std::string HelpText(const App& app);
 

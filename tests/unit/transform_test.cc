@@ -1,6 +1,7 @@
 // The transformation on its own: one fresh decision per check, in order.
 #include <gtest/gtest.h>
 
+#include "pkg/cli/cli.h"
 #include "pkg/cmd/convert.h"
 #include "pkg/resource/resource.h"
 
@@ -8,10 +9,7 @@ namespace {
 
 cmd::ConvertCmd Defaults() {
   cmd::ConvertCmd convert;
-  convert.PolicyName = "policy-rebac";
-  convert.PolicyPath = "rebac.check";
-  convert.PolicyRule = "allowed";
-  convert.IdentityType = "sub";
+  cli::ApplyDefaults(convert.Flags());
   return convert;
 }
 
