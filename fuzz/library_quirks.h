@@ -12,11 +12,11 @@ namespace fuzz {
 inline bool LibraryReadsDifferently(std::string_view input) {
   protojson::internal::Lexer lex(input);
   for (;;) {
-    auto tok = lex.Read();
-    if (!tok || tok->kind == protojson::internal::kEOF) {
+    protojson::internal::Token tok;
+    if (!lex.ReadToken(tok) || tok.kind == protojson::internal::kEOF) {
       return false;
     }
-    if (tok->kind == protojson::internal::kName && tok->str.empty()) {
+    if (tok.kind == protojson::internal::kName && tok.str.empty()) {
       return true;
     }
   }

@@ -25,11 +25,11 @@ bool KeysSorted(std::string_view text) {
   protojson::internal::Lexer lex(text);
   std::vector<std::string> last_key;  // one entry per open container
   for (;;) {
-    auto tok = lex.Read();
-    if (!tok) {
+    protojson::internal::Token tok;
+    if (!lex.ReadToken(tok)) {
       return false;
     }
-    const auto kind = tok->kind;
+    const auto kind = tok.kind;
     if (kind == protojson::internal::kEOF) {
       return true;
     }
@@ -38,10 +38,10 @@ bool KeysSorted(std::string_view text) {
     } else if ((kind & (protojson::internal::kObjectClose | protojson::internal::kArrayClose)) != 0) {
       last_key.pop_back();
     } else if (kind == protojson::internal::kName) {
-      if (!last_key.back().empty() && !(last_key.back() < tok->str)) {
+      if (!last_key.back().empty() && !(last_key.back() < tok.str)) {
         return false;
       }
-      last_key.back() = std::string(tok->str);
+      last_key.back() = std::string(tok.str);
     }
   }
 }

@@ -202,14 +202,6 @@ const Token* Lexer::PeekToken() {
   return peek_ok_ ? &lookahead_ : nullptr;
 }
 
-failure::Result<Token> Lexer::Read() {
-  Token tok;
-  if (!ReadToken(tok)) {
-    return std::unexpected(error_);
-  }
-  return tok;
-}
-
 bool Lexer::Fail(failure::Failure failure) {
   error_ = std::move(failure);
   return false;

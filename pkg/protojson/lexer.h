@@ -42,12 +42,9 @@ class Lexer {
  public:
   explicit Lexer(std::string_view input) : orig_(input), in_(0) { stack_.reserve(64); }
 
-  failure::Result<Token> Read();
-
-  // The same one token at a time without result objects, for the decoder's
-  // inner loop: false (or null) means the text failed, and error() says how.
+  // Reads the next token: false means the text failed, and error() says how.
   bool ReadToken(Token& tok);
-  // The next token without consuming it.
+  // The next token without consuming it; null when the text failed.
   const Token* PeekToken();
   const failure::Failure& error() const { return error_; }
 
