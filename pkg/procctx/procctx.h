@@ -10,12 +10,11 @@ class Context {
  public:
   // A root that is never cancelled unless Cancel is called.
   Context() = default;
-  // A child: cancelled when its parent is, or when cancelled itself.
-  explicit Context(const Context& parent, int /*child_tag*/) : parent_(&parent) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  static Context ChildOf(const Context& parent) { return Context(parent, 0); }
+  // A child: cancelled when its parent is, or when cancelled itself.
+  static Context ChildOf(const Context& parent) { return Context(&parent); }
 
   bool Cancelled() const {
     return cancelled_.load(std::memory_order_relaxed) || (parent_ != nullptr && parent_->Cancelled());
@@ -24,6 +23,8 @@ class Context {
   void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
 
  private:
+  explicit Context(const Context* parent) : parent_(parent) {}
+
   const Context* parent_ = nullptr;
   std::atomic<bool> cancelled_{false};
 };
