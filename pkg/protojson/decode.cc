@@ -209,7 +209,7 @@ class Decoder {
         return std::unexpected(lex_.FieldError(key.pos, "duplicate field " + std::string(key.raw)));
       }
       // A null leaves the field as it is.
-      if (const Token* next = lex_.PeekToken(); next != nullptr && next->kind == internal::kNull) {
+      if (lex_.NullNext()) {
         Token null;
         (void)lex_.ReadToken(null);
         continue;

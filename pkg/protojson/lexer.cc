@@ -202,6 +202,14 @@ const Token* Lexer::PeekToken() {
   return peek_ok_ ? &lookahead_ : nullptr;
 }
 
+bool Lexer::NullNext() {
+  if (!peeked_ && (in_ >= orig_.size() || orig_[in_] != 'n')) {
+    return false;
+  }
+  const Token* next = PeekToken();
+  return next != nullptr && next->kind == kNull;
+}
+
 bool Lexer::Fail(failure::Failure failure) {
   error_ = std::move(failure);
   return false;

@@ -46,6 +46,9 @@ class Lexer {
   bool ReadToken(Token& tok);
   // The next token without consuming it; null when the text failed.
   const Token* PeekToken();
+  // Whether the next token is null. Looks ahead only when the next byte may
+  // start one, which spares the look-ahead after most member names.
+  bool NullNext();
   const failure::Failure& error() const { return error_; }
 
   // "syntax error (line L:C): <detail>"
