@@ -59,7 +59,7 @@ for n in "${sizes[@]}"; do
   ours=$(median <"$work/t.ours"); floor=$(median <"$work/t.floor")
   row() { # name micros peak_kb
     awk -v n="$n" -v p="$1" -v us="$2" -v kb="$3" -v b="$in_bytes" -v r="$4" -v j="$5" \
-      'BEGIN {printf "%-9s %-9s %10.3f %9.1f %9.1f %12s %10s\n", n, p, us/1e6, (b/1e6)/(us/1e6), kb/1024, r, j}'
+      'BEGIN {printf "%-9s %-9s %10.3f %9.1f %9.1f %12s %10s\n", n, p, us/1e6, (b/1e6)/(us/1e6), kb * 1024 / 1e6, r, j}'
   }
   ratio=$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a/b}')
   jqratio=-
