@@ -244,8 +244,11 @@ class Encoder {
   // the message types they hold.
   enum class Special { kNone, kStruct, kValue, kListValue };
   struct Layout;
+  // What a field holds, read from its descriptor once.
+  enum class Shape { kMap, kList, kMessage, kScalar, kOptionalScalar };
   struct Field {
     const FieldDescriptor* descriptor;
+    Shape shape;
     std::string key;  // the quoted, escaped name
     mutable const Layout* child = nullptr;
   };
@@ -278,9 +281,22 @@ class Encoder {
     for (const FieldDescriptor* f : written) {
       memory::Buffer quoted;
       jsonwrite::AppendQuoted(quoted, f->name());
-      layout.written.push_back(Field{f, std::string(quoted.view()), nullptr});
+      layout.written.push_back(Field{f, ShapeOf(f), std::string(quoted.view()), nullptr});
     }
     return layout;
+  }
+
+  static Shape ShapeOf(const FieldDescriptor* f) {
+    if (f->is_map()) {
+      return Shape::kMap;
+    }
+    if (f->is_repeated()) {
+      return Shape::kList;
+    }
+    if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+      return Shape::kMessage;
+    }
+    return f->has_presence() ? Shape::kOptionalScalar : Shape::kScalar;
   }
 
   // The layout of the message a field holds, found once per field.
@@ -319,36 +335,44 @@ class Encoder {
     w_.BeginObject();
     for (const Field& field : layout.written) {
       const FieldDescriptor* f = field.descriptor;
-      if (f->is_map()) {
-        w_.RenderedKey(field.key);
-        MapValue(message, f);
-      } else if (f->is_repeated()) {
-        w_.RenderedKey(field.key);
-        w_.BeginArray();
-        const int n = r->FieldSize(message, f);
-        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-          for (int j = 0; j < n; ++j) {
-            const Message& element = r->GetRepeatedMessage(message, f, j);
-            MessageValue(element, ChildLayout(field, element));
+      switch (field.shape) {
+        case Shape::kMap:
+          w_.RenderedKey(field.key);
+          MapValue(message, f);
+          break;
+        case Shape::kList: {
+          w_.RenderedKey(field.key);
+          w_.BeginArray();
+          const int n = r->FieldSize(message, f);
+          if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+            for (int j = 0; j < n; ++j) {
+              const Message& element = r->GetRepeatedMessage(message, f, j);
+              MessageValue(element, ChildLayout(field, element));
+            }
+          } else {
+            for (int j = 0; j < n; ++j) {
+              Scalar(message, r, f, j);
+            }
           }
-        } else {
-          for (int j = 0; j < n; ++j) {
-            Scalar(message, r, f, j);
+          w_.EndArray();
+          break;
+        }
+        case Shape::kMessage:
+          if (r->HasField(message, f)) {
+            w_.RenderedKey(field.key);
+            const Message& child = r->GetMessage(message, f);
+            MessageValue(child, ChildLayout(field, child));
           }
-        }
-        w_.EndArray();
-      } else if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        if (!r->HasField(message, f)) {
-          continue;
-        }
-        w_.RenderedKey(field.key);
-        const Message& child = r->GetMessage(message, f);
-        MessageValue(child, ChildLayout(field, child));
-      } else if (f->has_presence() && !r->HasField(message, f)) {
-        continue;
-      } else {
-        w_.RenderedKey(field.key);
-        Scalar(message, r, f, -1);
+          break;
+        case Shape::kOptionalScalar:
+          if (!r->HasField(message, f)) {
+            break;
+          }
+          [[fallthrough]];
+        case Shape::kScalar:
+          w_.RenderedKey(field.key);
+          Scalar(message, r, f, -1);
+          break;
       }
     }
     w_.EndObject();
