@@ -256,7 +256,9 @@ class Encoder {
     Special special = Special::kNone;
     const Reflection* reflection = nullptr;
     std::vector<Field> written;  // in byte order of names
-    std::vector<const FieldDescriptor*> omitted;
+    // Left-out text fields: the codec renders them before they are removed,
+    // so their text must be valid all the same.
+    std::vector<const FieldDescriptor*> omitted_texts;
   };
 
   const Layout& LayoutOf(const Descriptor* d, const Message& sample) {
@@ -274,7 +276,11 @@ class Encoder {
     for (int i = 0; i < d->field_count(); ++i) {
       const FieldDescriptor* f = d->field(i);
       const bool omit = std::find(options_.omit.begin(), options_.omit.end(), f) != options_.omit.end();
-      (omit ? layout.omitted : written).push_back(f);
+      if (!omit) {
+        written.push_back(f);
+      } else if (!f->is_repeated() && f->type() == FieldDescriptor::TYPE_STRING) {
+        layout.omitted_texts.push_back(f);
+      }
     }
     std::sort(written.begin(), written.end(),
               [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); });
@@ -324,13 +330,9 @@ class Encoder {
       case Special::kNone: break;
     }
     const Reflection* r = layout.reflection;
-    // Left-out fields are still rendered by the codec before removal, so
-    // their text must be valid all the same.
-    for (const FieldDescriptor* f : layout.omitted) {
-      if (!f->is_repeated() && f->type() == FieldDescriptor::TYPE_STRING) {
-        std::string scratch;
-        NoteValid(utf8::Valid(r->GetStringReference(message, f, &scratch)), f);
-      }
+    for (const FieldDescriptor* f : layout.omitted_texts) {
+      std::string scratch;
+      NoteValid(utf8::Valid(r->GetStringReference(message, f, &scratch)), f);
     }
     w_.BeginObject();
     for (const Field& field : layout.written) {
