@@ -45,8 +45,8 @@ std::size_t MatchWithDelim(std::string_view word, std::string_view s) {
 }
 
 // Length of the number at the start of `input`, or 0. Follows the JSON
-// number grammar, except that an exponent marker followed by neither sign
-// nor digits is taken as part of the number when a delimiter follows it.
+// number grammar: an exponent marker needs at least one digit after its
+// optional sign, so "1e" and "1e+" start no token.
 std::size_t ParseNumber(std::string_view input) {
   std::string_view s = input;
   std::size_t n = 0;
@@ -81,15 +81,15 @@ std::size_t ParseNumber(std::string_view input) {
       ++n;
     }
   }
-  if (s.size() >= 2 && (s[0] == 'e' || s[0] == 'E')) {
+  if (!s.empty() && (s[0] == 'e' || s[0] == 'E')) {
     s.remove_prefix(1);
     ++n;
-    if (s[0] == '+' || s[0] == '-') {
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
       s.remove_prefix(1);
       ++n;
-      if (s.empty()) {
-        return 0;
-      }
+    }
+    if (s.empty() || !IsDigit(s[0])) {
+      return 0;
     }
     while (!s.empty() && IsDigit(s[0])) {
       s.remove_prefix(1);
