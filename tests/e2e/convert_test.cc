@@ -6,10 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness.h"
@@ -379,10 +377,13 @@ TEST(Signals, DoNotEndTheRun) {
     }
     close(in[0]);
     close(out[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, signo);
-    kill(pid, signo);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The signals must come while the tool waits on its input: once it
+    // catches both, and each one only after the previous was taken.
+    ASSERT_TRUE(e2e::WaitForSignalMask(pid, "SigCgt", {SIGINT, SIGTERM}, true)) << "signal " << signo;
+    for (int i = 0; i < 2; ++i) {
+      kill(pid, signo);
+      ASSERT_TRUE(e2e::WaitForSignalMask(pid, "ShdPnd", {signo}, false)) << "signal " << signo;
+    }
     ASSERT_EQ(write(in[1], "{}", 2), 2);
     close(in[1]);
     std::string output;

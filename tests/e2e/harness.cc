@@ -10,10 +10,40 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 namespace e2e {
+namespace {
+
+// A child that goes away early must show up as a failed write in the test,
+// never end the test process.
+const bool kIgnoreBrokenPipes = [] {
+  (void)signal(SIGPIPE, SIG_IGN);
+  return true;
+}();
+
+// The hexadecimal signal mask of `field` in /proc/PID/status, or nothing
+// when the process has ended.
+std::optional<unsigned long long> SignalMask(int pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("State:")) {
+      const std::size_t state = line.find_first_not_of(" \t", 6);
+      if (state == std::string::npos || line[state] == 'Z' || line[state] == 'X') {
+        return std::nullopt;
+      }
+    }
+    if (line.starts_with(field + ":")) {
+      return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::string Binary() {
   return RULESHIFT_BINARY;
@@ -122,6 +152,26 @@ Outcome Run(const Invocation& invocation) {
   waitpid(pid, &wstatus, 0);
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return outcome;
+}
+
+bool WaitForSignalMask(int pid, const char* field, const std::vector<int>& signals, bool present) {
+  unsigned long long want = 0;
+  for (int signo : signals) {
+    want |= 1ULL << (signo - 1);
+  }
+  // Checked every millisecond, for up to two minutes: the bound only stops a
+  // broken run, it never decides a passing one.
+  for (int i = 0; i < 120000; ++i) {
+    std::optional<unsigned long long> mask = SignalMask(pid, field);
+    if (!mask) {
+      return false;
+    }
+    if (present ? (*mask & want) == want : (*mask & want) == 0) {
+      return true;
+    }
+    usleep(1000);
+  }
+  return false;
 }
 
 TempDir::TempDir() {

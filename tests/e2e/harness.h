@@ -46,6 +46,12 @@ class TempDir {
   std::string path_;
 };
 
+// Waits until process `pid` shows every signal of `signals` in the status
+// field `field` of /proc/PID/status ("SigCgt": caught) or, with `present`
+// false, none of them ("ShdPnd": no longer pending). Gives up after a
+// generous bound and yields whether the condition was met.
+bool WaitForSignalMask(int pid, const char* field, const std::vector<int>& signals, bool present);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool Exists(const std::string& path);
