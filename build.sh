@@ -29,10 +29,12 @@ install_missing() {
   fi
 }
 
+# RULESHIFT_WERROR=ON (as CI sets it) turns every compiler warning into an
+# error.
 configure_and_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DRULESHIFT_WERROR="${RULESHIFT_WERROR:-OFF}" "$@" >/dev/null
   cmake --build "$dir" ${TARGETS:+--target $TARGETS}
 }
 

@@ -1,4 +1,4 @@
-#include "api/conventions.h"
+#include "schema/conventions.h"
 
 #include <zlib.h>
 

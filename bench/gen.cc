@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/generate.h"
+#include "generate.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,12 +1,12 @@
 // Each stage on its own, so that a regression shows where it lives.
 #include <benchmark/benchmark.h>
 
-#include "bench/generate.h"
-#include "pkg/cli/cli.h"
-#include "pkg/cmd/convert.h"
-#include "pkg/jsonwrite/jsonwrite.h"
-#include "pkg/memory/memory.h"
-#include "pkg/protojson/protojson.h"
+#include "cli/cli.h"
+#include "cmd/convert.h"
+#include "generate.h"
+#include "jsonwrite/jsonwrite.h"
+#include "memory/memory.h"
+#include "protojson/protojson.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ BENCHMARK(BM_Transform)->Unit(benchmark::kMillisecond);
 void BM_Encode(benchmark::State& state) {
   const cmd::ConvertCmd convert = Defaults();
   procctx::Context ctx;
-  auto decisions = convert.transform(ctx, Decoded());
+  auto decisions = convert.transform(ctx, Decoded()).value();
   std::size_t bytes = 0;
   memory::Buffer out;
   for (auto _ : state) {

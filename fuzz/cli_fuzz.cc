@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pkg/cli/cli.h"
-#include "pkg/cmd/convert.h"
+#include "cli/cli.h"
+#include "cmd/convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<std::string> args;

@@ -5,13 +5,34 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <google/protobuf/util/json_util.h>
 #include <google/protobuf/util/message_differencer.h>
 
-#include "fuzz/library_quirks.h"
-#include "pkg/protojson/protojson.h"
+#include "protojson/protojson.h"
 #include "ruleshift.pb.h"
+
+namespace {
+
+// The library reads an empty member key as the enclosing message itself, a
+// documented difference: such documents are not compared.
+bool LibraryReadsDifferently(std::string_view input) {
+  auto objects = protojson::ObjectKeys(input);
+  if (!objects) {
+    return false;
+  }
+  for (const auto& keys : *objects) {
+    for (const std::string& key : keys) {
+      if (key.empty()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -23,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     return 0;
   }
-  if (fuzz::LibraryReadsDifferently(input)) {
+  if (LibraryReadsDifferently(input)) {
     return 0;
   }
   tolmar::ruleshift::api::CheckAssertions theirs;

@@ -10,40 +10,29 @@
 #include <google/protobuf/util/json_util.h>
 #include <google/protobuf/util/message_differencer.h>
 
-#include "pkg/cli/cli.h"
-#include "pkg/cmd/convert.h"
-#include "pkg/jsonwrite/jsonwrite.h"
-#include "pkg/memory/memory.h"
-#include "pkg/protojson/lexer.h"
-#include "pkg/protojson/protojson.h"
-#include "pkg/utf8/utf8.h"
+#include "cli/cli.h"
+#include "cmd/convert.h"
+#include "jsonwrite/jsonwrite.h"
+#include "memory/memory.h"
+#include "protojson/protojson.h"
+#include "utf8/utf8.h"
 
 namespace {
 
-// Walks the tokens of `text` and checks that keys ascend within each object.
+// Every object's keys ascend in byte order.
 bool KeysSorted(std::string_view text) {
-  protojson::internal::Lexer lex(text);
-  std::vector<std::string> last_key;  // one entry per open container
-  for (;;) {
-    protojson::internal::Token tok;
-    if (!lex.ReadToken(tok)) {
-      return false;
-    }
-    const auto kind = tok.kind;
-    if (kind == protojson::internal::kEOF) {
-      return true;
-    }
-    if ((kind & (protojson::internal::kObjectOpen | protojson::internal::kArrayOpen)) != 0) {
-      last_key.emplace_back();
-    } else if ((kind & (protojson::internal::kObjectClose | protojson::internal::kArrayClose)) != 0) {
-      last_key.pop_back();
-    } else if (kind == protojson::internal::kName) {
-      if (!last_key.back().empty() && !(last_key.back() < tok.str)) {
+  auto objects = protojson::ObjectKeys(text);
+  if (!objects) {
+    return false;
+  }
+  for (const auto& keys : *objects) {
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      if (!(keys[i - 1] < keys[i])) {
         return false;
       }
-      last_key.back() = std::string(tok.str);
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -72,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   procctx::Context ctx;
-  auto decisions = convert.transform(ctx, std::move(checks));
+  auto decisions = convert.transform(ctx, std::move(checks)).value();
   memory::Buffer out;
   jsonwrite::Writer writer(out, " ");
   protojson::EncodeOptions encode;

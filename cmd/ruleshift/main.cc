@@ -3,22 +3,26 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "pkg/cli/cli.h"
-#include "pkg/cmd/convert.h"
-#include "pkg/failure/failure.h"
-#include "pkg/fileio/fileio.h"
-#include "pkg/procctx/procctx.h"
+#include "cli/cli.h"
+#include "cmd/convert.h"
+#include "failure/failure.h"
+#include "fileio/fileio.h"
+#include "procctx/procctx.h"
 
 namespace {
 
 constexpr const char* kName = "ruleshift";
 constexpr const char* kDescription = "converts directory check assertions into authorizer check_decision assertions";
 
+// Writes the text and the line feed apart, so that a failure about memory
+// needs none to be printed.
 int exitErr(const failure::Failure& err) {
-  (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", err.message + "\n");
+  (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", err.message);
+  (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", "\n");
   return 1;
 }
 
@@ -44,11 +48,19 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    args.emplace_back("--help");
-  }
   // A closed pipe must surface as a write failure, not end the process.
   (void)std::signal(SIGPIPE, SIG_IGN);
-  return run(args);
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+      args.emplace_back("--help");
+    }
+    return run(args);
+  } catch (const std::bad_alloc&) {
+    // The command turns this into its own failure; only reading the command
+    // line gets here. Printed without allocating.
+    (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", failure::kOutOfMemory);
+    (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", "\n");
+    return 1;
+  }
 }

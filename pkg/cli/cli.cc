@@ -1,10 +1,10 @@
-#include "pkg/cli/cli.h"
+#include "cli/cli.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "pkg/quote/quote.h"
-#include "pkg/utf8/utf8.h"
+#include "quote/quote.h"
+#include "utf8/utf8.h"
 
 namespace cli {
 namespace {
@@ -193,7 +193,8 @@ class Reader {
     while (!rest.empty()) {
       std::string_view letter = FirstRune(rest);
       rest.remove_prefix(letter.size());
-      std::string typed = "-" + std::string(letter);
+      std::string typed(1, '-');
+      typed += letter;
       std::size_t index = Find(typed);
       if (index == kNone) {
         return Unknown(typed);
@@ -307,7 +308,10 @@ std::optional<std::string> Validate(const std::vector<const Flag*>& flags, const
     if (std::find(flag->allowed.begin(), flag->allowed.end(), value) == flag->allowed.end()) {
       std::string joined;
       for (std::size_t i = 0; i < flag->allowed.size(); ++i) {
-        joined += (i > 0 ? "," : "") + quote::String(flag->allowed[i]);
+        if (i > 0) {
+          joined += ',';
+        }
+        joined += quote::String(flag->allowed[i]);
       }
       return "--" + flag->long_name + " must be one of " + joined + " but got " + quote::String(value);
     }

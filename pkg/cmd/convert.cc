@@ -1,18 +1,19 @@
-#include "pkg/cmd/convert.h"
+#include "cmd/convert.h"
 
 #include <unistd.h>
 
 #include <cctype>
+#include <new>
 
-#include "pkg/fileio/fileio.h"
-#include "pkg/jsonwrite/jsonwrite.h"
-#include "pkg/memory/memory.h"
-#include "pkg/protojson/protojson.h"
-#include "pkg/resource/resource.h"
-#include "pkg/status/status.h"
-#include "pkg/version/version.h"
+#include "fileio/fileio.h"
+#include "jsonwrite/jsonwrite.h"
+#include "memory/memory.h"
+#include "protojson/protojson.h"
+#include "resource/resource.h"
+#include "status/status.h"
 #include "tolmar/authorizer/v2/api/identity_context.pb.h"
 #include "tolmar/authorizer/v2/api/policy_instance.pb.h"
+#include "version/version.h"
 
 namespace cmd {
 namespace {
@@ -47,6 +48,18 @@ protojson::EncodeOptions WithoutInstanceLabel() {
 // Rough size of one rendered decision, to size the output buffer once.
 constexpr std::size_t kBytesPerDecision = 512;
 
+// Runs one step; memory that runs out anywhere in it becomes the step's
+// failure instead of ending the process. What the step built so far goes
+// with the unwinding, and files it opened are closed.
+template <class Step>
+auto FailingOutOfMemory(Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return failure::Fail(failure::kOutOfMemory);
+  }
+}
+
 }  // namespace
 
 std::vector<cli::Flag> ConvertCmd::Flags() {
@@ -67,6 +80,10 @@ std::vector<cli::Flag> ConvertCmd::Flags() {
 }
 
 failure::Status ConvertCmd::Run(const procctx::Context& ctx) const {
+  return FailingOutOfMemory([&] { return RunStages(ctx); });
+}
+
+failure::Status ConvertCmd::RunStages(const procctx::Context& ctx) const {
   // The stages get a context of their own, cancelled whichever way Run ends.
   procctx::Context child = procctx::Context::ChildOf(ctx);
   struct CancelOnReturn {
@@ -82,11 +99,27 @@ failure::Status ConvertCmd::Run(const procctx::Context& ctx) const {
   if (!checks) {
     return std::unexpected(std::move(checks.error()));
   }
-  Owned<DecisionAssertions> decisions = transform(child, std::move(*checks));
-  return persist(child, *decisions);
+  auto decisions = transform(child, std::move(*checks));
+  if (!decisions) {
+    return std::unexpected(std::move(decisions.error()));
+  }
+  return persist(child, **decisions);
 }
 
-failure::Result<Owned<CheckAssertions>> ConvertCmd::load(const procctx::Context& /*ctx*/) const {
+failure::Result<Owned<CheckAssertions>> ConvertCmd::load(const procctx::Context& ctx) const {
+  return FailingOutOfMemory([&] { return Load(ctx); });
+}
+
+failure::Result<Owned<DecisionAssertions>> ConvertCmd::transform(const procctx::Context& ctx,
+                                                                 Owned<CheckAssertions> checks) const {
+  return FailingOutOfMemory([&] { return Transform(ctx, std::move(checks)); });
+}
+
+failure::Status ConvertCmd::persist(const procctx::Context& ctx, const DecisionAssertions& decisions) const {
+  return FailingOutOfMemory([&] { return Persist(ctx, decisions); });
+}
+
+failure::Result<Owned<CheckAssertions>> ConvertCmd::Load(const procctx::Context& /*ctx*/) const {
   Owned<CheckAssertions> checks(NewArena());
   fileio::File source;
   if (StdIn) {
@@ -122,7 +155,8 @@ failure::Result<Owned<CheckAssertions>> ConvertCmd::load(const procctx::Context&
   return checks;
 }
 
-Owned<DecisionAssertions> ConvertCmd::transform(const procctx::Context& /*ctx*/, Owned<CheckAssertions> checks) const {
+failure::Result<Owned<DecisionAssertions>> ConvertCmd::Transform(const procctx::Context& /*ctx*/,
+                                                                 Owned<CheckAssertions> checks) const {
   const IdentityTypeValue identity_type = ResolveIdentityType(IdentityType);
   Owned<DecisionAssertions> decisions(NewArena());
   auto* out = decisions->mutable_assertions();
@@ -151,7 +185,7 @@ Owned<DecisionAssertions> ConvertCmd::transform(const procctx::Context& /*ctx*/,
   return decisions;
 }
 
-failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, const DecisionAssertions& decisions) const {
+failure::Status ConvertCmd::Persist(const procctx::Context& /*ctx*/, const DecisionAssertions& decisions) const {
   fileio::File destination;
   if (Output.empty()) {
     destination = fileio::Stdout();
@@ -163,7 +197,8 @@ failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, const Decis
     destination = std::move(*opened);
   }
   memory::Buffer text;
-  text.Reserve(static_cast<std::size_t>(decisions.assertions_size()) * kBytesPerDecision + 64);
+  // Only a first size: the writer grows the buffer as it needs.
+  (void)text.TryReserve(static_cast<std::size_t>(decisions.assertions_size()) * kBytesPerDecision + 64);
   jsonwrite::Writer writer(text, " ");
   if (auto encoded = protojson::Encode(decisions, writer, WithoutInstanceLabel()); !encoded) {
     return encoded;

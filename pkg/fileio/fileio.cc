@@ -1,4 +1,4 @@
-#include "pkg/fileio/fileio.h"
+#include "fileio/fileio.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "pkg/jsonwrite/jsonwrite.h"
+#include "jsonwrite/jsonwrite.h"
 
 #include <array>
 #include <cstdint>
 
-#include "pkg/utf8/utf8.h"
+#include "utf8/utf8.h"
 
 namespace jsonwrite {
 namespace {

@@ -1,4 +1,4 @@
-#include "pkg/memory/memory.h"
+#include "memory/memory.h"
 
 #include <sys/mman.h>
 
@@ -67,7 +67,15 @@ class Pool {
     return MapFresh(bytes);
   }
 
-  void Give(char* addr, std::size_t bytes) { ranges_.push_back({addr, bytes}); }
+  // Called while arenas and buffers go away, also while memory has run out:
+  // a range the list cannot hold goes back to the system instead.
+  void Give(char* addr, std::size_t bytes) noexcept {
+    try {
+      ranges_.push_back({addr, bytes});
+    } catch (const std::bad_alloc&) {
+      munmap(addr, bytes);
+    }
+  }
 
   // Moves recycled pages into [dest, dest + bytes), which must be mapped and
   // huge-page aligned; pages that no recycled range covers stay as they are.

@@ -1,4 +1,4 @@
-#include "pkg/procctx/procctx.h"
+#include "procctx/procctx.h"
 
 #include <csignal>
 

@@ -1,6 +1,7 @@
 // Decoding: walks the message's descriptor while the lexer hands out tokens,
 // in one forward pass.
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -10,8 +11,8 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/message.h>
 
-#include "pkg/protojson/lexer.h"
-#include "pkg/protojson/protojson.h"
+#include "lexer.h"
+#include "protojson/protojson.h"
 
 namespace protojson {
 namespace {
@@ -21,6 +22,7 @@ using google::protobuf::DescriptorPool;
 using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
+using internal::Bare;
 using internal::Kind;
 using internal::Lexer;
 using internal::Token;
@@ -165,7 +167,7 @@ class Decoder {
   failure::Status MessageValue(Message& message, const FieldTable& table, int limit) {
     --limit;
     if (limit < 0) {
-      return std::unexpected(Lexer::Bare("exceeded max recursion depth"));
+      return std::unexpected(Bare("exceeded max recursion depth"));
     }
     Token open;
     if (!lex_.ReadToken(open)) {
@@ -295,9 +297,9 @@ class Decoder {
   }
 
   static failure::Status Unsupported(const FieldDescriptor* field) {
-    return std::unexpected(Lexer::Bare("field " + field->full_name() + " of kind " +
-                                       (field->is_map() ? std::string("map") : field->type_name()) +
-                                       " is not supported by this decoder"));
+    return std::unexpected(Bare("field " + field->full_name() + " of kind " +
+                                (field->is_map() ? std::string("map") : field->type_name()) +
+                                " is not supported by this decoder"));
   }
 
   // Skips one value, checking its tokens like any other.
@@ -315,10 +317,10 @@ class Decoder {
         case internal::kArrayOpen:
           ++open;
           if (open > limit) {
-            return std::unexpected(Lexer::Bare("exceeded max recursion depth"));
+            return std::unexpected(Bare("exceeded max recursion depth"));
           }
           break;
-        case internal::kEOF: return std::unexpected(Lexer::Bare("unexpected EOF"));
+        case internal::kEOF: return std::unexpected(Bare("unexpected EOF"));
         default: break;
       }
       if (open == 0) {
@@ -335,9 +337,13 @@ class Decoder {
 }  // namespace
 
 failure::Status Decode(std::string_view input, google::protobuf::Message& message, const DecodeOptions& options) {
-  message.Clear();
-  Decoder decoder(input, options);
-  return decoder.Document(message);
+  try {
+    message.Clear();
+    Decoder decoder(input, options);
+    return decoder.Document(message);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(internal::OutOfMemory());
+  }
 }
 
 }  // namespace protojson

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,9 +11,9 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/struct.pb.h>
 
-#include "pkg/protojson/lexer.h"
-#include "pkg/protojson/protojson.h"
-#include "pkg/utf8/utf8.h"
+#include "errors.h"
+#include "protojson/protojson.h"
+#include "utf8/utf8.h"
 
 namespace protojson {
 namespace {
@@ -26,7 +27,7 @@ using google::protobuf::Struct;
 using google::protobuf::Value;
 
 failure::Failure CodecError(std::string_view detail) {
-  return internal::Lexer::Bare(detail);
+  return internal::Bare(detail);
 }
 
 failure::Failure InvalidUtf8(const FieldDescriptor* field) {
@@ -521,8 +522,12 @@ class Encoder {
 
 failure::Status Encode(const google::protobuf::Message& message, jsonwrite::Writer& writer,
                        const EncodeOptions& options) {
-  Encoder encoder(writer, options);
-  return encoder.Top(message);
+  try {
+    Encoder encoder(writer, options);
+    return encoder.Top(message);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(internal::OutOfMemory());
+  }
 }
 
 }  // namespace protojson

@@ -1,10 +1,10 @@
-#include "pkg/protojson/lexer.h"
+#include "lexer.h"
 
 #include <array>
 #include <string>
 
-#include "pkg/quote/quote.h"
-#include "pkg/utf8/utf8.h"
+#include "quote/quote.h"
+#include "utf8/utf8.h"
 
 namespace protojson::internal {
 namespace {
@@ -142,41 +142,6 @@ int Hex4(const char* s) {
 }
 
 }  // namespace
-
-failure::Failure Lexer::Bare(std::string_view detail) {
-  std::string text(kPrefix);
-  text += detail;
-  return failure::Failure{std::move(text)};
-}
-
-failure::Failure Lexer::SyntaxError(std::size_t pos, std::string_view detail) const {
-  LineColumn lc = Position(pos);
-  std::string text(kPrefix);
-  text += "syntax error (line " + std::to_string(lc.line) + ":" + std::to_string(lc.column) + "): ";
-  text += detail;
-  return failure::Failure{std::move(text)};
-}
-
-failure::Failure Lexer::FieldError(std::size_t pos, std::string_view detail) const {
-  LineColumn lc = Position(pos);
-  std::string text(kPrefix);
-  text += "(line " + std::to_string(lc.line) + ":" + std::to_string(lc.column) + "): ";
-  text += detail;
-  return failure::Failure{std::move(text)};
-}
-
-Lexer::LineColumn Lexer::Position(std::size_t pos) const {
-  std::string_view before = orig_.substr(0, pos);
-  std::size_t line = 1;
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  return {line, 1 + utf8::RuneCount(before.substr(line_start))};
-}
 
 failure::Failure Lexer::UnexpectedToken(const Token& tok) const {
   return SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw));

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pkg/failure/failure.h"
+#include "errors.h"
+#include "failure/failure.h"
 
 namespace protojson::internal {
 
@@ -35,9 +36,6 @@ struct Token {
   bool boolean = false;
 };
 
-// "proto:" and the no-break space that starts every codec failure.
-inline constexpr std::string_view kPrefix = "proto:\u00a0";
-
 class Lexer {
  public:
   explicit Lexer(std::string_view input) : orig_(input), in_(0) { stack_.reserve(64); }
@@ -51,18 +49,13 @@ class Lexer {
   bool NullNext();
   const failure::Failure& error() const { return error_; }
 
-  // "syntax error (line L:C): <detail>"
-  failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const;
-  // "(line L:C): <detail>"
-  failure::Failure FieldError(std::size_t pos, std::string_view detail) const;
-  // The detail alone.
-  static failure::Failure Bare(std::string_view detail);
-
-  struct LineColumn {
-    std::size_t line;
-    std::size_t column;
-  };
-  LineColumn Position(std::size_t pos) const;
+  // A syntax or field error at byte `pos` of this lexer's input.
+  failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const {
+    return internal::SyntaxError(orig_, pos, detail);
+  }
+  failure::Failure FieldError(std::size_t pos, std::string_view detail) const {
+    return internal::FieldError(orig_, pos, detail);
+  }
 
  private:
   // The steps below fill `tok` and yield true, or keep the failure in

@@ -1,8 +1,8 @@
-#include "pkg/quote/quote.h"
+#include "quote/quote.h"
 
 #include <array>
 
-#include "pkg/utf8/utf8.h"
+#include "utf8/utf8.h"
 
 namespace quote {
 namespace {

@@ -1,4 +1,4 @@
-#include "pkg/resource/resource.h"
+#include "resource/resource.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "pkg/status/status.h"
+#include "status/status.h"
 
 #include <array>
 #include <string>

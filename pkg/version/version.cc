@@ -1,4 +1,4 @@
-#include "pkg/version/version.h"
+#include "version/version.h"
 
 #include <cstdio>
 #include <ctime>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness.h"
+#include "harness.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ TEST_P(CommandLine, StreamsAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Case>& row) { return row.param.name; });
 
 TEST(Version, PrintsTheLineWithoutTouchingFiles) {
   e2e::TempDir dir;
@@ -243,13 +243,12 @@ TEST(Version, PrintsTheLineWithoutTouchingFiles) {
 }
 
 TEST(Version, DateInLocalTimeWithItsOffset) {
-  struct Case {
+  struct Zone {
     std::string tz;
     std::string suffix;
   };
-  for (const Case& c : std::vector<Case>{{"UTC0", "Z]\n"}, {"XYZ-2", "+02:00]\n"}, {"XYZ+5:30", "-05:30]\n"}}) {
-    e2e::Outcome got = e2e::Run(
-        {{"-c", "TZ=" + c.tz + " exec \"$0\" --version", e2e::Binary()}, std::nullopt, "", "", false, "/bin/sh"});
+  for (const Zone& c : std::vector<Zone>{{"UTC0", "Z]\n"}, {"XYZ-2", "+02:00]\n"}, {"XYZ+5:30", "-05:30]\n"}}) {
+    e2e::Outcome got = e2e::Run(e2e::Invocation::Shell("TZ=" + c.tz + " exec \"$0\" --version"));
     EXPECT_EQ(got.status, 0);
     EXPECT_TRUE(got.out.ends_with(c.suffix)) << c.tz << ": " << got.out;
   }

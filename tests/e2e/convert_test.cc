@@ -6,11 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness.h"
+#include "harness.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_P(Output, MatchesBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Output, testing::ValuesIn(OutputCases()),
-                         [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<OutputCase>& row) { return row.param.name; });
 
 TEST(Convert, NeverWritesInstanceLabel) {
   std::string input = R"({"assertions":[)";
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"rule_before_name",
                                 {"--policy-name=\xff", "--policy-rule=\xff"},
                                 "tolmar.authorizer.v2.api.PolicyContext.decisions"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
 
 TEST(Convert, InvalidOptionToStandardOutputWritesNothing) {
   e2e::Outcome got = e2e::Run({{"--stdin", "--policy-name=\xff"}, OneCheck(R"("u")"), "", ""});
@@ -527,19 +528,93 @@ namespace {
 
 // An endless input fails once memory runs out instead of crashing.
 TEST(Huge, EndlessInputRunsOutOfMemoryGracefully) {
-#ifdef RULESHIFT_SANITIZED
-  GTEST_SKIP() << "the sanitizers need an unlimited address space";
-#else
-  e2e::Outcome got = e2e::Run({{"-c", "ulimit -v 600000 && exec \"$0\" --input /dev/zero", e2e::Binary()},
-                               std::nullopt,
-                               "",
-                               "",
-                               false,
-                               "/bin/sh"});
+  if (RULESHIFT_SANITIZED) {
+    GTEST_SKIP() << "the sanitizers need an unlimited address space";
+  }
+  e2e::Outcome got = e2e::Run(e2e::Invocation::Shell("ulimit -v 600000 && exec \"$0\" --input /dev/zero"));
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, "read /dev/zero: cannot allocate memory\n");
   EXPECT_EQ(got.status, 1);
-#endif
+}
+
+// A document of `n` assertions with escapes and non-ASCII text.
+std::string MidSizedDocument(int n) {
+  std::string doc = "{\"assertions\":[";
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    doc += i > 0 ? "," : "";
+    doc += "{\"check\":{\"objectType\":\"doc\",\"object_id\":\"d-" + k + "\",\"relation\":\"can_read\",";
+    doc += "\"subjectType\":\"user\",\"subjectId\":\"u\\u00e9-" + k + "<&>\"},\"expected\":";
+    doc += i % 3 == 0 ? "true}" : "false}";
+  }
+  return doc + "]}";
+}
+
+// Memory may run out at any step of a conversion: every bound on the address
+// space, from the least the program starts with up to one under which it
+// succeeds, ends with status 0 and the whole document, or with status 1, one
+// line naming the lack of memory, no document on standard output, and an
+// output file that is untouched (the failure came before it was opened) or
+// empty (it came while rendering).
+TEST(Huge, RunningOutOfMemoryAnywhereIsAFailure) {
+  if (RULESHIFT_SANITIZED) {
+    GTEST_SKIP() << "the sanitizers need an unlimited address space";
+  }
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("in.json"), MidSizedDocument(20000));
+  const e2e::Outcome reference = e2e::Run({{"-i", "in.json"}, std::nullopt, dir.path()});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string kept = "an earlier document";
+  const std::vector<std::string> reasons = {"read in.json: cannot allocate memory\n",
+                                            kPrefix + "cannot allocate memory\n", "cannot allocate memory\n"};
+  // The least address space in which the program starts at all.
+  std::size_t limit = 4 * kMiB;
+  for (;; limit += kMiB) {
+    ASSERT_LT(limit, 1024 * kMiB) << "the program does not start";
+    e2e::Invocation version({"--version"});
+    version.address_space = limit;
+    if (e2e::Run(version).status == 0) {
+      break;
+    }
+  }
+  int failures = 0;
+  bool succeeded = false;
+  for (int step = 0; !succeeded; ++step, limit += 2 * kMiB) {
+    ASSERT_LT(limit, 4096 * kMiB) << "no bound was enough";
+    // Every other run writes to standard output.
+    const bool to_file = step % 2 == 0;
+    e2e::WriteFile(dir.File("out.json"), kept);
+    e2e::Invocation invocation({"-i", "in.json"}, std::nullopt, dir.path());
+    if (to_file) {
+      invocation.args.insert(invocation.args.end(), {"-o", "out.json"});
+    }
+    invocation.address_space = limit;
+    const e2e::Outcome got = e2e::Run(invocation);
+    const std::string where = "at " + std::to_string(limit / kMiB) + " MiB";
+    const std::string written = to_file ? e2e::ReadFile(dir.File("out.json")) : got.out;
+    ASSERT_TRUE(got.status == 0 || got.status == 1) << where << ": status " << got.status << " " << got.err;
+    if (got.status == 0) {
+      EXPECT_EQ(got.err, "") << where;
+      EXPECT_EQ(written, reference.out) << where;
+      succeeded = true;
+      continue;
+    }
+    ++failures;
+    EXPECT_NE(std::find(reasons.begin(), reasons.end(), got.err), reasons.end()) << where << ": " << got.err;
+    if (to_file) {
+      EXPECT_EQ(got.out, "") << where;
+      EXPECT_TRUE(written == kept || written.empty()) << where << ": " << written.substr(0, 80);
+      if (got.err != reasons[1]) {
+        // Reading and converting come before the output is opened.
+        EXPECT_EQ(written, kept) << where;
+      }
+    } else {
+      EXPECT_EQ(got.out, "") << where;
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "tests/e2e/harness.h"
+#include "harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +50,12 @@ std::string Binary() {
   return RULESHIFT_BINARY;
 }
 
+Invocation Invocation::Shell(const std::string& script) {
+  Invocation invocation({"-c", script, Binary()});
+  invocation.program = "/bin/sh";
+  return invocation;
+}
+
 Outcome Run(const Invocation& invocation) {
   int in_pipe[2];
   int out_pipe[2];
@@ -84,6 +91,12 @@ Outcome Run(const Invocation& invocation) {
     }
     if (!invocation.cwd.empty() && chdir(invocation.cwd.c_str()) != 0) {
       _exit(126);
+    }
+    if (invocation.address_space) {
+      const rlimit limit{*invocation.address_space, *invocation.address_space};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        _exit(124);
+      }
     }
     std::vector<char*> argv;
     std::string binary = invocation.program.empty() ? Binary() : invocation.program;

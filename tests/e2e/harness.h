@@ -1,8 +1,10 @@
 // Runs the built binary as a user would and captures everything it does.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -14,6 +16,16 @@ struct Outcome {
 };
 
 struct Invocation {
+  Invocation(std::vector<std::string> arguments, std::optional<std::string> input = std::nullopt,
+             std::string directory = "", std::string stdout_file = "")
+      : args(std::move(arguments)),
+        stdin_text(std::move(input)),
+        cwd(std::move(directory)),
+        stdout_path(std::move(stdout_file)) {}
+
+  // `/bin/sh -c script`, with the binary under test as "$0".
+  static Invocation Shell(const std::string& script);
+
   std::vector<std::string> args;
   // Standard input: this text, or, when absent, closed.
   std::optional<std::string> stdin_text;
@@ -25,6 +37,8 @@ struct Invocation {
   bool stdout_broken_pipe = false;
   // The program to run instead of the binary under test.
   std::string program;
+  // A bound on the child's address space in bytes (RLIMIT_AS), when set.
+  std::optional<std::size_t> address_space;
 };
 
 Outcome Run(const Invocation& invocation);

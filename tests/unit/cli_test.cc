@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pkg/cli/cli.h"
-#include "pkg/version/version.h"
+#include "cli/cli.h"
+#include "version/version.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <google/protobuf/util/json_util.h>
 
-#include "pkg/protojson/protojson.h"
+#include "protojson/protojson.h"
 #include "ruleshift.pb.h"
 
 namespace {
@@ -153,7 +153,7 @@ TEST_P(Rejects, WithExactText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Rejects, testing::ValuesIn(RejectedCases()),
-                         [](const testing::TestParamInfo<Rejected>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Rejected>& row) { return row.param.name; });
 
 struct Accepted {
   std::string name;
@@ -208,7 +208,7 @@ TEST_P(Accepts, AndFills) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Accepts, testing::ValuesIn(AcceptedCases()),
-                         [](const testing::TestParamInfo<Accepted>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Accepted>& row) { return row.param.name; });
 
 TEST(Decode, AssertionsKeepDocumentOrder) {
   CheckAssertions message;

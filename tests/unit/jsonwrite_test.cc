@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pkg/jsonwrite/jsonwrite.h"
-#include "pkg/utf8/utf8.h"
+#include "jsonwrite/jsonwrite.h"
+#include "utf8/utf8.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "pkg/memory/memory.h"
+#include "memory/memory.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <google/protobuf/descriptor.pb.h>
 
-#include "api/conventions.h"
 #include "ruleshift.pb.h"
+#include "schema/conventions.h"
 #include "tolmar/authorizer/v2/api/decision_logs.pb.h"
 #include "tolmar/authorizer/v2/api/module.pb.h"
 #include "tolmar/authorizer/v2/authorizer.pb.h"
@@ -104,7 +104,11 @@ TEST(Schema, Presence) {
   EXPECT_EQ(request.policy_instance().name(), "");
   request.mutable_policy_instance();
   EXPECT_TRUE(request.has_policy_instance());
+  // The deprecated label is read on purpose: it must stay empty.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   EXPECT_EQ(request.policy_instance().instance_label(), "");
+#pragma GCC diagnostic pop
   const auto* field = request.GetDescriptor()->FindFieldByName("policy_instance");
   EXPECT_TRUE(field->has_optional_keyword());
   ASSERT_NE(field->containing_oneof(), nullptr);

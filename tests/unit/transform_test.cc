@@ -1,9 +1,9 @@
 // The transformation on its own: one fresh decision per check, in order.
 #include <gtest/gtest.h>
 
-#include "pkg/cli/cli.h"
-#include "pkg/cmd/convert.h"
-#include "pkg/resource/resource.h"
+#include "cli/cli.h"
+#include "cmd/convert.h"
+#include "resource/resource.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(Transform, AbsentCheckReadsAsEmptyTexts) {
   auto checks = Checks();
   checks->add_assertions()->set_expected(true);
   procctx::Context ctx;
-  auto decisions = Defaults().transform(ctx, std::move(checks));
+  auto decisions = Defaults().transform(ctx, std::move(checks)).value();
   ASSERT_EQ(decisions->assertions_size(), 1);
   const auto& request = decisions->assertions(0).check_decision();
   EXPECT_TRUE(decisions->assertions(0).expected());
@@ -29,7 +29,11 @@ TEST(Transform, AbsentCheckReadsAsEmptyTexts) {
   EXPECT_EQ(request.resource_context().fields().size(), 3U);
   EXPECT_EQ(request.resource_context().fields().at("object_type").string_value(), "");
   EXPECT_TRUE(request.has_policy_instance());
+  // The deprecated label is read on purpose: it must stay empty.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   EXPECT_EQ(request.policy_instance().instance_label(), "");
+#pragma GCC diagnostic pop
 }
 
 TEST(Transform, IdentityTypes) {
@@ -43,7 +47,7 @@ TEST(Transform, IdentityTypes) {
     cmd::ConvertCmd convert = Defaults();
     convert.IdentityType = c.option;
     procctx::Context ctx;
-    auto decisions = convert.transform(ctx, std::move(checks));
+    auto decisions = convert.transform(ctx, std::move(checks)).value();
     EXPECT_EQ(decisions->assertions(0).check_decision().identity_context().type(), c.number) << c.option;
   }
 }
@@ -55,7 +59,7 @@ TEST(Transform, EmptyRuleIsOneEmptyDecision) {
   cmd::ConvertCmd convert = Defaults();
   convert.PolicyRule = "";
   procctx::Context ctx;
-  auto decisions = convert.transform(ctx, std::move(checks));
+  auto decisions = convert.transform(ctx, std::move(checks)).value();
   ASSERT_EQ(decisions->assertions_size(), 2);
   for (const auto& decision : decisions->assertions()) {
     ASSERT_EQ(decision.check_decision().policy_context().decisions_size(), 1);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "pkg/failure/failure.h"
-#include "pkg/memory/memory.h"
+#include "failure/failure.h"
+#include "memory/memory.h"
 
 namespace fileio {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pkg/failure/failure.h"
+#include "failure/failure.h"
 
 namespace status {
 

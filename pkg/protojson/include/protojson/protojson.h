@@ -3,14 +3,15 @@
 // space.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
-#include "pkg/failure/failure.h"
-#include "pkg/jsonwrite/jsonwrite.h"
+#include "failure/failure.h"
+#include "jsonwrite/jsonwrite.h"
 
 namespace protojson {
 
@@ -26,6 +27,11 @@ struct DecodeOptions {
 // types. Supported field kinds: strings, booleans, messages, and lists of
 // those.
 failure::Status Decode(std::string_view input, google::protobuf::Message& message, const DecodeOptions& options = {});
+
+// The member keys of every object in the JSON text `text`, decoded, one list
+// per object in the order the objects open. For checks of a document's shape
+// that need no schema; fails as the decoder would on malformed text.
+failure::Result<std::vector<std::vector<std::string>>> ObjectKeys(std::string_view text);
 
 struct EncodeOptions {
   // Fields left out of the output (their values are still checked).

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pkg/memory/memory.h"
+#include "memory/memory.h"
 
 namespace jsonwrite {
 

@@ -8,9 +8,9 @@
 
 #include <google/protobuf/arena.h>
 
-#include "pkg/cli/cli.h"
-#include "pkg/failure/failure.h"
-#include "pkg/procctx/procctx.h"
+#include "cli/cli.h"
+#include "failure/failure.h"
+#include "procctx/procctx.h"
 #include "ruleshift.pb.h"
 
 namespace cmd {
@@ -47,16 +47,25 @@ struct ConvertCmd {
   // The command-line flags, bound to this record's fields.
   std::vector<cli::Flag> Flags();
 
-  // Prints the version line, or converts.
+  // Prints the version line, or converts. Memory that runs out in any step
+  // is that step's failure, "cannot allocate memory" in its own form.
   failure::Status Run(const procctx::Context& ctx) const;
 
   // Reads the selected input whole and decodes it.
   failure::Result<Owned<CheckAssertions>> load(const procctx::Context& ctx) const;
   // Builds one decision per check. Takes the checks, so that their memory is
-  // released as soon as the decisions exist.
-  Owned<DecisionAssertions> transform(const procctx::Context& ctx, Owned<CheckAssertions> checks) const;
+  // released as soon as the decisions exist; fails only when memory runs out.
+  failure::Result<Owned<DecisionAssertions>> transform(const procctx::Context& ctx,
+                                                       Owned<CheckAssertions> checks) const;
   // Writes the decision document to the selected destination.
   failure::Status persist(const procctx::Context& ctx, const DecisionAssertions& decisions) const;
+
+ private:
+  failure::Status RunStages(const procctx::Context& ctx) const;
+  failure::Result<Owned<CheckAssertions>> Load(const procctx::Context& ctx) const;
+  failure::Result<Owned<DecisionAssertions>> Transform(const procctx::Context& ctx,
+                                                       Owned<CheckAssertions> checks) const;
+  failure::Status Persist(const procctx::Context& ctx, const DecisionAssertions& decisions) const;
 };
 
 }  // namespace cmd

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pkg/failure/failure.h"
+#include "failure/failure.h"
 
 namespace cli {
 
