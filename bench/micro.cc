@@ -1,12 +1,14 @@
 // Each stage on its own, so that a regression shows where it lives.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "cli/cli.h"
 #include "cmd/convert.h"
 #include "generate.h"
-#include "jsonwrite/jsonwrite.h"
 #include "memory/memory.h"
 #include "protojson/protojson.h"
+#include "protojson/rows.h"
 
 namespace {
 
@@ -23,46 +25,69 @@ cmd::ConvertCmd Defaults() {
   return convert;
 }
 
-cmd::Owned<cmd::CheckAssertions> Decoded() {
-  cmd::Owned<cmd::CheckAssertions> checks(std::make_unique<google::protobuf::Arena>(memory::HugePageArenaOptions()));
-  if (!protojson::Decode(Document(), *checks)) {
+cmd::Checks Decoded() {
+  memory::Buffer input;
+  input.Append(Document());
+  auto rows = protojson::DecodeRows(std::move(input), cmd::CheckShape());
+  if (!rows || !rows->fast()) {
     std::abort();
   }
-  return checks;
+  return std::move(*rows);
 }
 
-void BM_Decode(benchmark::State& state) {
+cmd::Decisions Transformed() {
+  procctx::Context ctx;
+  auto decisions = Defaults().transform(ctx, Decoded());
+  if (!decisions) {
+    std::abort();
+  }
+  return std::move(*decisions);
+}
+
+void BM_DecodeRows(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(Decoded());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Document().size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kAssertions));
 }
-BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeRows)->Unit(benchmark::kMillisecond);
 
+// The exact decoder, which takes what the row reader leaves.
+void BM_DecodeMessage(benchmark::State& state) {
+  for (auto _ : state) {
+    cmd::CheckAssertions message;
+    if (!protojson::Decode(Document(), message)) {
+      std::abort();
+    }
+    benchmark::DoNotOptimize(message);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Document().size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kAssertions));
+}
+BENCHMARK(BM_DecodeMessage)->Unit(benchmark::kMillisecond);
+
+// The plan: two sample decisions rendered and cut, once per run.
 void BM_Transform(benchmark::State& state) {
   const cmd::ConvertCmd convert = Defaults();
   procctx::Context ctx;
   for (auto _ : state) {
     state.PauseTiming();
-    auto checks = Decoded();
+    cmd::Checks checks = Decoded();
     state.ResumeTiming();
     benchmark::DoNotOptimize(convert.transform(ctx, std::move(checks)));
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kAssertions));
 }
-BENCHMARK(BM_Transform)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Transform)->Unit(benchmark::kMicrosecond);
 
-void BM_Encode(benchmark::State& state) {
-  const cmd::ConvertCmd convert = Defaults();
-  procctx::Context ctx;
-  auto decisions = convert.transform(ctx, Decoded()).value();
+void BM_Render(benchmark::State& state) {
   std::size_t bytes = 0;
-  memory::Buffer out;
   for (auto _ : state) {
-    out.Clear();
-    jsonwrite::Writer writer(out, " ");
-    if (!protojson::Encode(*decisions, writer)) {
+    state.PauseTiming();
+    cmd::Decisions decisions = Transformed();
+    memory::Buffer out;
+    state.ResumeTiming();
+    if (!cmd::Render(decisions, out)) {
       std::abort();
     }
     bytes = out.size();
@@ -70,7 +95,24 @@ void BM_Encode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kAssertions));
 }
-BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
+
+// The reference: the whole message tree through the encoder.
+void BM_RenderMessage(benchmark::State& state) {
+  const cmd::DecisionAssertions document = Transformed().Message();
+  std::size_t bytes = 0;
+  memory::Buffer out;
+  for (auto _ : state) {
+    out.Clear();
+    if (!cmd::RenderMessage(document, out)) {
+      std::abort();
+    }
+    bytes = out.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kAssertions));
+}
+BENCHMARK(BM_RenderMessage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
-// The input decoder on arbitrary bytes. Every failure carries the codec
-// prefix; whatever it accepts, protobuf's own JSON parser must read to the
-// same record when it accepts it too (apart from the documented quirks).
+// The input decoders on arbitrary bytes. Every failure carries the codec
+// prefix. The row reader and the exact decoder agree: both reject with the
+// same text, or both accept with equal rows. Whatever the exact decoder
+// accepts, protobuf's own JSON parser must read to the same record when it
+// accepts it too (apart from the documented quirks).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +12,10 @@
 #include <google/protobuf/util/json_util.h>
 #include <google/protobuf/util/message_differencer.h>
 
+#include "cmd/convert.h"
+#include "memory/memory.h"
 #include "protojson/protojson.h"
+#include "protojson/rows.h"
 #include "ruleshift.pb.h"
 
 namespace {
@@ -32,17 +37,38 @@ bool LibraryReadsDifferently(std::string_view input) {
   return false;
 }
 
+bool SameRows(const protojson::Rows& a, const protojson::Rows& b) {
+  if (a.size() != b.size() || a.columns() != b.columns()) {
+    return false;
+  }
+  for (std::size_t row = 0; row < a.size(); ++row) {
+    for (std::size_t column = 0; column < a.columns(); ++column) {
+      if (a.Cell(row, column) != b.Cell(row, column) || a.Flag(row, column) != b.Flag(row, column)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   tolmar::ruleshift::api::CheckAssertions ours;
   auto decoded = protojson::Decode(input, ours);
+  memory::Buffer buffer;
+  buffer.Append(input);
+  auto rows = protojson::DecodeRows(std::move(buffer), cmd::CheckShape());
   if (!decoded) {
-    if (decoded.error().message.rfind("proto:\u00a0", 0) != 0) {
+    if (decoded.error().message.rfind("proto:\u00a0", 0) != 0 || rows ||
+        rows.error().message != decoded.error().message) {
       std::abort();
     }
     return 0;
+  }
+  if (!rows || !SameRows(*rows, protojson::RowsOf(ours, cmd::CheckShape()))) {
+    std::abort();
   }
   if (LibraryReadsDifferently(input)) {
     return 0;

@@ -12,9 +12,9 @@
 
 #include "cli/cli.h"
 #include "cmd/convert.h"
-#include "jsonwrite/jsonwrite.h"
 #include "memory/memory.h"
 #include "protojson/protojson.h"
+#include "protojson/rows.h"
 #include "utf8/utf8.h"
 
 namespace {
@@ -56,20 +56,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     *targets[i] = options[i];
   }
 
-  cmd::Owned<cmd::CheckAssertions> checks(std::make_unique<google::protobuf::Arena>());
-  if (!protojson::Decode(text, *checks)) {
+  memory::Buffer input;
+  input.Append(text);
+  auto checks = protojson::DecodeRows(std::move(input), cmd::CheckShape());
+  if (!checks) {
     return 0;
   }
   procctx::Context ctx;
-  auto decisions = convert.transform(ctx, std::move(checks)).value();
+  auto decisions = convert.transform(ctx, std::move(*checks));
+  if (!decisions) {
+    std::abort();
+  }
+  // The whole-document reference, then the row-by-row text: the same bytes,
+  // or the same failure.
+  const cmd::DecisionAssertions document = decisions->Message();
+  memory::Buffer reference;
+  auto encoded = cmd::RenderMessage(document, reference);
   memory::Buffer out;
-  jsonwrite::Writer writer(out, " ");
-  protojson::EncodeOptions encode;
-  encode.omit = {tolmar::authorizer::v2::api::PolicyInstance::descriptor()->FindFieldByName("instance_label")};
-  auto encoded = protojson::Encode(*decisions, writer, encode);
+  auto rendered = cmd::Render(*decisions, out);
+  if (encoded.has_value() != rendered.has_value() ||
+      (encoded ? out.view() != reference.view() : encoded.error().message != rendered.error().message)) {
+    std::abort();
+  }
   // Option texts reach the output once per assertion.
   const bool valid_options =
-      decisions->assertions_size() == 0 ||
+      document.assertions_size() == 0 ||
       (utf8::Valid(convert.PolicyName) && utf8::Valid(convert.PolicyPath) && utf8::Valid(convert.PolicyRule));
   if (encoded.has_value() != valid_options) {
     std::abort();
@@ -83,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   cmd::DecisionAssertions back;
   google::protobuf::util::JsonParseOptions parse;
   if (!google::protobuf::util::JsonStringToMessage(std::string(out.view()), &back, parse).ok() ||
-      !google::protobuf::util::MessageDifferencer::Equals(*decisions, back)) {
+      !google::protobuf::util::MessageDifferencer::Equals(document, back)) {
     std::abort();
   }
   return 0;

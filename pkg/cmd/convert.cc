@@ -8,22 +8,18 @@
 #include "fileio/fileio.h"
 #include "jsonwrite/jsonwrite.h"
 #include "memory/memory.h"
+#include "plan.h"
 #include "protojson/protojson.h"
+#include "protojson/rows.h"
 #include "resource/resource.h"
 #include "status/status.h"
 #include "tolmar/authorizer/v2/api/identity_context.pb.h"
-#include "tolmar/authorizer/v2/api/policy_instance.pb.h"
 #include "version/version.h"
 
 namespace cmd {
 namespace {
 
 using IdentityTypeValue = tolmar::authorizer::v2::api::IdentityType;
-using tolmar::authorizer::v2::api::PolicyInstance;
-
-std::unique_ptr<google::protobuf::Arena> NewArena() {
-  return std::make_unique<google::protobuf::Arena>(memory::HugePageArenaOptions());
-}
 
 // The identity type for an option value: "IDENTITY_TYPE_" and the value in
 // upper case, looked up among the declared names; 0 when not declared.
@@ -39,15 +35,6 @@ IdentityTypeValue ResolveIdentityType(const std::string& option) {
   return type;
 }
 
-// The deprecated policy-instance label is never part of the output
-// document: it is left out of every assertion's policy instance.
-protojson::EncodeOptions WithoutInstanceLabel() {
-  return protojson::EncodeOptions{{PolicyInstance::descriptor()->FindFieldByName("instance_label")}};
-}
-
-// Rough size of one rendered decision, to size the output buffer once.
-constexpr std::size_t kBytesPerDecision = 512;
-
 // Runs one step; memory that runs out anywhere in it becomes the step's
 // failure instead of ending the process. What the step built so far goes
 // with the unwinding, and files it opened are closed.
@@ -61,6 +48,43 @@ auto FailingOutOfMemory(Step step) -> decltype(step()) {
 }
 
 }  // namespace
+
+const protojson::RowShape& CheckShape() {
+  static const protojson::RowShape shape = [] {
+    using tolmar::directory::reader::v3::CheckRequest;
+    using tolmar::ruleshift::api::CheckAssertion;
+    const auto* check = CheckAssertion::descriptor()->FindFieldByName("check");
+    auto in_check = [&](const char* name) {
+      return std::vector<const google::protobuf::FieldDescriptor*>{check,
+                                                                   CheckRequest::descriptor()->FindFieldByName(name)};
+    };
+    protojson::RowShape s;
+    s.document = CheckAssertions::descriptor();
+    s.list = CheckAssertions::descriptor()->FindFieldByName("assertions");
+    s.columns = {in_check("object_type"),
+                 in_check("object_id"),
+                 in_check("relation"),
+                 in_check("subject_id"),
+                 {CheckAssertion::descriptor()->FindFieldByName("expected")}};
+    return s;
+  }();
+  return shape;
+}
+
+Decisions::Decisions() = default;
+Decisions::Decisions(Decisions&&) noexcept = default;
+Decisions& Decisions::operator=(Decisions&&) noexcept = default;
+Decisions::~Decisions() = default;
+
+DecisionAssertions Decisions::Message() const {
+  DecisionAssertions document;
+  document.mutable_assertions()->Reserve(static_cast<int>(checks.size()));
+  for (std::size_t row = 0; row < checks.size(); ++row) {
+    FillDecision(*this, checks.Cell(row, kObjectType), checks.Cell(row, kObjectId), checks.Cell(row, kRelation),
+                 checks.Cell(row, kSubjectId), checks.Flag(row, kExpected), *document.add_assertions());
+  }
+  return document;
+}
 
 std::vector<cli::Flag> ConvertCmd::Flags() {
   const std::vector<std::string> input_or_stdin = {"input", "stdin"};
@@ -103,24 +127,22 @@ failure::Status ConvertCmd::RunStages(const procctx::Context& ctx) const {
   if (!decisions) {
     return std::unexpected(std::move(decisions.error()));
   }
-  return persist(child, **decisions);
+  return persist(child, std::move(*decisions));
 }
 
-failure::Result<Owned<CheckAssertions>> ConvertCmd::load(const procctx::Context& ctx) const {
-  return FailingOutOfMemory([&] { return Load(ctx); });
+failure::Result<Checks> ConvertCmd::load(const procctx::Context& /*ctx*/) const {
+  return FailingOutOfMemory([&] { return Load(); });
 }
 
-failure::Result<Owned<DecisionAssertions>> ConvertCmd::transform(const procctx::Context& ctx,
-                                                                 Owned<CheckAssertions> checks) const {
-  return FailingOutOfMemory([&] { return Transform(ctx, std::move(checks)); });
+failure::Result<Decisions> ConvertCmd::transform(const procctx::Context& /*ctx*/, Checks checks) const {
+  return FailingOutOfMemory([&]() -> failure::Result<Decisions> { return Transform(std::move(checks)); });
 }
 
-failure::Status ConvertCmd::persist(const procctx::Context& ctx, const DecisionAssertions& decisions) const {
-  return FailingOutOfMemory([&] { return Persist(ctx, decisions); });
+failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, Decisions decisions) const {
+  return FailingOutOfMemory([&] { return Persist(std::move(decisions)); });
 }
 
-failure::Result<Owned<CheckAssertions>> ConvertCmd::Load(const procctx::Context& /*ctx*/) const {
-  Owned<CheckAssertions> checks(NewArena());
+failure::Result<Checks> ConvertCmd::Load() const {
   fileio::File source;
   if (StdIn) {
     source = fileio::Stdin();
@@ -142,50 +164,27 @@ failure::Result<Owned<CheckAssertions>> ConvertCmd::Load(const procctx::Context&
   if (source.fd() < 0) {
     return failure::Fail("invalid argument");
   }
-  // The input bytes live only until decoding ends; the source closes with
-  // `source` on every way out.
+  // The source closes with `source` on every way out.
   memory::Buffer input;
   if (auto read = fileio::ReadAll(source, input); !read) {
     return std::unexpected(std::move(read.error()));
   }
   source.Close();
-  if (auto decoded = protojson::Decode(input.view(), *checks); !decoded) {
-    return std::unexpected(std::move(decoded.error()));
-  }
-  return checks;
+  return protojson::DecodeRows(std::move(input), CheckShape());
 }
 
-failure::Result<Owned<DecisionAssertions>> ConvertCmd::Transform(const procctx::Context& /*ctx*/,
-                                                                 Owned<CheckAssertions> checks) const {
-  const IdentityTypeValue identity_type = ResolveIdentityType(IdentityType);
-  Owned<DecisionAssertions> decisions(NewArena());
-  auto* out = decisions->mutable_assertions();
-  out->Reserve(checks->assertions_size());
-  for (const auto& assertion : checks->assertions()) {
-    // An assertion without a check reads as a check whose texts are empty.
-    const auto& check = assertion.check();
-    auto* decision = out->Add();
-    auto* request = decision->mutable_check_decision();
-
-    auto* policy = request->mutable_policy_context();
-    policy->set_path(PolicyPath);
-    policy->add_decisions(PolicyRule);
-
-    auto* identity = request->mutable_identity_context();
-    identity->set_identity(check.subject_id());
-    identity->set_type(identity_type);
-
-    resource::Context resource{check.object_type(), check.object_id(), check.relation()};
-    resource.FillStruct(*request->mutable_resource_context());
-
-    request->mutable_policy_instance()->set_name(PolicyName);
-
-    decision->set_expected(assertion.expected());
-  }
+Decisions ConvertCmd::Transform(Checks checks) const {
+  Decisions decisions;
+  decisions.checks = std::move(checks);
+  decisions.identity_type = ResolveIdentityType(IdentityType);
+  decisions.policy_name = PolicyName;
+  decisions.policy_path = PolicyPath;
+  decisions.policy_rule = PolicyRule;
+  decisions.plan = std::make_unique<Plan>(decisions);
   return decisions;
 }
 
-failure::Status ConvertCmd::Persist(const procctx::Context& /*ctx*/, const DecisionAssertions& decisions) const {
+failure::Status ConvertCmd::Persist(Decisions decisions) const {
   fileio::File destination;
   if (Output.empty()) {
     destination = fileio::Stdout();
@@ -197,11 +196,8 @@ failure::Status ConvertCmd::Persist(const procctx::Context& /*ctx*/, const Decis
     destination = std::move(*opened);
   }
   memory::Buffer text;
-  // Only a first size: the writer grows the buffer as it needs.
-  (void)text.TryReserve(static_cast<std::size_t>(decisions.assertions_size()) * kBytesPerDecision + 64);
-  jsonwrite::Writer writer(text, " ");
-  if (auto encoded = protojson::Encode(decisions, writer, WithoutInstanceLabel()); !encoded) {
-    return encoded;
+  if (auto rendered = Render(decisions, text); !rendered) {
+    return rendered;
   }
   return fileio::WriteAll(destination, text.view());
 }

@@ -48,6 +48,8 @@ class Lexer {
   // start one, which spares the look-ahead after most member names.
   bool NullNext();
   const failure::Failure& error() const { return error_; }
+  // The offset of the input not yet read (a peeked token counts as read).
+  std::size_t Offset() const { return in_; }
 
   // A syntax or field error at byte `pos` of this lexer's input.
   failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const {

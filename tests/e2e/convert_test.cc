@@ -606,8 +606,8 @@ TEST(Huge, RunningOutOfMemoryAnywhereIsAFailure) {
     if (to_file) {
       EXPECT_EQ(got.out, "") << where;
       EXPECT_TRUE(written == kept || written.empty()) << where << ": " << written.substr(0, 80);
-      if (got.err != reasons[1]) {
-        // Reading and converting come before the output is opened.
+      if (got.err == reasons[0]) {
+        // Reading comes before the output is opened.
         EXPECT_EQ(written, kept) << where;
       }
     } else {

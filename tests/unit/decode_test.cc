@@ -7,7 +7,10 @@
 
 #include <google/protobuf/util/json_util.h>
 
+#include "cmd/convert.h"
+#include "memory/memory.h"
 #include "protojson/protojson.h"
+#include "protojson/rows.h"
 #include "ruleshift.pb.h"
 
 namespace {
@@ -219,6 +222,110 @@ TEST(Decode, AssertionsKeepDocumentOrder) {
   EXPECT_EQ(message.assertions(1).check().subject_id(), "2");
   EXPECT_FALSE(message.assertions(2).has_check());
 }
+
+// The row reader against the exact decoder, on every table document and on
+// documents it leaves to the exact one: the same failure text, or the same
+// rows.
+namespace rows {
+
+bool SameRows(const protojson::Rows& a, const protojson::Rows& b) {
+  if (a.size() != b.size() || a.columns() != b.columns()) {
+    return false;
+  }
+  for (std::size_t row = 0; row < a.size(); ++row) {
+    for (std::size_t column = 0; column < a.columns(); ++column) {
+      if (a.Cell(row, column) != b.Cell(row, column) || a.Flag(row, column) != b.Flag(row, column)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+struct Outcome {
+  bool accepted;
+  bool fast;
+  std::string text;  // the failure
+};
+
+Outcome Check(const std::string& name, const std::string& input) {
+  CheckAssertions message;
+  auto exact = protojson::Decode(input, message);
+  memory::Buffer buffer;
+  buffer.Append(input);
+  auto rows = protojson::DecodeRows(std::move(buffer), cmd::CheckShape());
+  EXPECT_EQ(rows.has_value(), exact.has_value()) << name;
+  if (!exact) {
+    if (!rows) {
+      EXPECT_EQ(rows.error().message, exact.error().message) << name;
+    }
+    return {false, false, exact.error().message};
+  }
+  if (!rows) {
+    return {false, false, rows.error().message};
+  }
+  EXPECT_TRUE(SameRows(*rows, protojson::RowsOf(message, cmd::CheckShape()))) << name;
+  return {true, rows->fast(), ""};
+}
+
+TEST(Rows, AgreeWithTheExactDecoderOnEveryTableDocument) {
+  for (const Rejected& c : RejectedCases()) {
+    Check(c.name, c.input);
+  }
+  for (const Accepted& c : AcceptedCases()) {
+    Check(c.name, c.input);
+  }
+}
+
+// Which documents the row reader takes itself; the rest fall back, with the
+// same rows.
+TEST(Rows, TakeTheUsualDocumentsAndLeaveTheRest) {
+  struct Case {
+    std::string name;
+    std::string input;
+    bool fast;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "{}", true},
+      {"empty_list", R"({"assertions":[]})", true},
+      {"both_spellings",
+       R"({"assertions":[{"check":{"objectType":"a","object_id":"b","relation":"c","subjectType":"d","subject_id":"e","trace":true},"expected":true},{"expected":false,"check":{}},{}]})",
+       true},
+      {"escapes", R"({"assertions":[{"check":{"subjectId":"a\n\u00e9\ud83d\ude00<&>","relation":"\"q\""}}]})", true},
+      {"escaped_key", R"({"assertions":[{"check":{"object\u005ftype":"x"}}]})", true},
+      {"null_list", R"({"assertions":null})", false},
+      {"null_check", R"({"assertions":[{"check":null}]})", false},
+      {"null_text", R"({"assertions":[{"check":{"relation":null}}]})", false},
+      {"unknown_key", R"({"assertions":[{"check":{"ObjectType":"x"}}],"x":[1,{"y":2}]})", false},
+      {"bracketed_key", R"({"[no.such.Type]":1,"assertions":[{}]})", false},
+      {"empty_key", R"({"assertions":[{"":{"object_id":"x"}}]})", false},
+      {"duplicate", R"({"assertions":[{"check":{"objectType":"a","object_type":"b"}}]})", false},
+      {"wrong_kind", R"({"assertions":[{"expected":"true"}]})", false},
+      {"trailing", R"({"assertions":[]} {})", false},
+  };
+  for (const Case& c : cases) {
+    const Outcome got = Check(c.name, c.input);
+    EXPECT_EQ(got.fast, c.fast) << c.name << " " << got.text;
+  }
+}
+
+TEST(Rows, CellsHoldTheDecodedTexts) {
+  memory::Buffer buffer;
+  buffer.Append(
+      R"({"assertions":[{"check":{"subjectId":"a\u00e9","objectType":"t","object_id":"i","relation":"r"},"expected":true},{}]})");
+  auto rows = protojson::DecodeRows(std::move(buffer), cmd::CheckShape());
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 2U);
+  EXPECT_EQ(rows->Cell(0, cmd::kSubjectId), "a\xc3\xa9");
+  EXPECT_EQ(rows->Cell(0, cmd::kObjectType), "t");
+  EXPECT_EQ(rows->Cell(0, cmd::kObjectId), "i");
+  EXPECT_EQ(rows->Cell(0, cmd::kRelation), "r");
+  EXPECT_TRUE(rows->Flag(0, cmd::kExpected));
+  EXPECT_EQ(rows->Cell(1, cmd::kSubjectId), "");
+  EXPECT_FALSE(rows->Flag(1, cmd::kExpected));
+}
+
+}  // namespace rows
 
 // Differential check against protobuf's own JSON parser (unknown fields
 // ignored): on every table document both must agree, accepting to the same

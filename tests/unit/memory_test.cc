@@ -1,4 +1,4 @@
-// Buffers keep their bytes while they grow, also on recycled memory.
+// Buffers keep their bytes while they grow and after they give pages back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,22 +28,21 @@ TEST(Memory, GrowthKeepsContentAcrossSizesAndRecycling) {
       expected += piece;
       ASSERT_EQ(buffer.view(), expected) << "round " << round << " step " << step;
     }
-    // Released memory goes back to the pool and serves the next round.
   }
 }
 
-TEST(Memory, ArenaBlocksComeAndGo) {
-  for (int round = 0; round < 3; ++round) {
-    auto arena = std::make_unique<google::protobuf::Arena>(memory::HugePageArenaOptions());
-    std::size_t total = 0;
-    while (total < (std::size_t{96} << 20)) {
-      char* p = google::protobuf::Arena::CreateArray<char>(arena.get(), 1 << 20);
-      p[0] = 'x';
-      p[(1 << 20) - 1] = 'y';
-      total += 1 << 20;
-    }
-    EXPECT_GE(arena->SpaceAllocated(), total);
-  }
+// Discarded pages are gone; the rest keeps its bytes and the buffer grows on.
+TEST(Memory, DiscardKeepsWhatFollows) {
+  memory::Buffer buffer;
+  const std::string content = Pattern(std::size_t{7} << 20, 'a');
+  buffer.Append(content);
+  buffer.Discard(std::size_t{5} << 20);
+  buffer.Discard(std::size_t{3} << 20);  // an earlier offset changes nothing
+  EXPECT_EQ(buffer.size(), content.size());
+  EXPECT_EQ(buffer.view().substr(std::size_t{4} << 20), std::string_view(content).substr(std::size_t{4} << 20));
+  buffer.Append(Pattern(std::size_t{9} << 20, 'b'));
+  EXPECT_EQ(buffer.view().substr(std::size_t{4} << 20, 100),
+            std::string_view(content).substr(std::size_t{4} << 20, 100));
 }
 
 TEST(Memory, ClearKeepsCapacity) {

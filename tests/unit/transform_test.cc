@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "cmd/convert.h"
+#include "protojson/rows.h"
 #include "resource/resource.h"
 
 namespace {
@@ -13,18 +14,20 @@ cmd::ConvertCmd Defaults() {
   return convert;
 }
 
-cmd::Owned<cmd::CheckAssertions> Checks() {
-  return cmd::Owned<cmd::CheckAssertions>(std::make_unique<google::protobuf::Arena>());
+// The decisions for the checks of `message`, as a message tree.
+cmd::DecisionAssertions Transform(const cmd::ConvertCmd& convert, const cmd::CheckAssertions& message) {
+  procctx::Context ctx;
+  auto decisions = convert.transform(ctx, protojson::RowsOf(message, cmd::CheckShape()));
+  return decisions.value().Message();
 }
 
 TEST(Transform, AbsentCheckReadsAsEmptyTexts) {
-  auto checks = Checks();
-  checks->add_assertions()->set_expected(true);
-  procctx::Context ctx;
-  auto decisions = Defaults().transform(ctx, std::move(checks)).value();
-  ASSERT_EQ(decisions->assertions_size(), 1);
-  const auto& request = decisions->assertions(0).check_decision();
-  EXPECT_TRUE(decisions->assertions(0).expected());
+  cmd::CheckAssertions checks;
+  checks.add_assertions()->set_expected(true);
+  const cmd::DecisionAssertions decisions = Transform(Defaults(), checks);
+  ASSERT_EQ(decisions.assertions_size(), 1);
+  const auto& request = decisions.assertions(0).check_decision();
+  EXPECT_TRUE(decisions.assertions(0).expected());
   EXPECT_EQ(request.identity_context().identity(), "");
   EXPECT_EQ(request.resource_context().fields().size(), 3U);
   EXPECT_EQ(request.resource_context().fields().at("object_type").string_value(), "");
@@ -42,26 +45,24 @@ TEST(Transform, IdentityTypes) {
     int number;
   };
   for (const Case& c : std::vector<Case>{{"sub", 2}, {"jwt", 3}, {"manual", 4}, {"none", 1}, {"other", 0}, {"", 0}}) {
-    auto checks = Checks();
-    checks->add_assertions();
+    cmd::CheckAssertions checks;
+    checks.add_assertions();
     cmd::ConvertCmd convert = Defaults();
     convert.IdentityType = c.option;
-    procctx::Context ctx;
-    auto decisions = convert.transform(ctx, std::move(checks)).value();
-    EXPECT_EQ(decisions->assertions(0).check_decision().identity_context().type(), c.number) << c.option;
+    const cmd::DecisionAssertions decisions = Transform(convert, checks);
+    EXPECT_EQ(decisions.assertions(0).check_decision().identity_context().type(), c.number) << c.option;
   }
 }
 
 TEST(Transform, EmptyRuleIsOneEmptyDecision) {
-  auto checks = Checks();
-  checks->add_assertions();
-  checks->add_assertions();
+  cmd::CheckAssertions checks;
+  checks.add_assertions();
+  checks.add_assertions();
   cmd::ConvertCmd convert = Defaults();
   convert.PolicyRule = "";
-  procctx::Context ctx;
-  auto decisions = convert.transform(ctx, std::move(checks)).value();
-  ASSERT_EQ(decisions->assertions_size(), 2);
-  for (const auto& decision : decisions->assertions()) {
+  const cmd::DecisionAssertions decisions = Transform(convert, checks);
+  ASSERT_EQ(decisions.assertions_size(), 2);
+  for (const auto& decision : decisions.assertions()) {
     ASSERT_EQ(decision.check_decision().policy_context().decisions_size(), 1);
     EXPECT_EQ(decision.check_decision().policy_context().decisions(0), "");
   }

@@ -1,12 +1,10 @@
 // Memory for huge documents: page faults on fresh memory dominate the cost of
-// a conversion, so big buffers and message arenas come from transparent huge
-// pages and grow without copying.
+// a conversion, so big buffers come from transparent huge pages, grow without
+// copying, and give back the pages a pass has finished with.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
-
-#include <google/protobuf/arena.h>
 
 namespace memory {
 
@@ -24,7 +22,8 @@ class Buffer {
   // Makes room for at least `extra` more bytes after size(); yields false,
   // with the buffer unchanged, when the system has no memory for it.
   bool TryReserve(std::size_t extra);
-  // The same for callers that cannot go on without the memory.
+  // The same for callers that cannot go on without the memory: throws
+  // std::bad_alloc.
   void Reserve(std::size_t extra);
   // The writable tail of `extra` bytes, reserved on demand; call Commit after.
   char* Tail(std::size_t extra) {
@@ -51,16 +50,18 @@ class Buffer {
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
-  // Gives the memory back for reuse.
+  // The bytes before `offset` are no longer read: the whole huge pages among
+  // them go back to the system. Reading them afterwards is a fault of the
+  // caller (they read as zeros). Sizes and views stay as they are.
+  void Discard(std::size_t offset);
+  // Gives the memory back.
   void Release();
 
  private:
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t discarded_ = 0;  // pages before this offset went back
 };
-
-// Arena settings whose blocks are large and huge-page backed.
-google::protobuf::ArenaOptions HugePageArenaOptions();
 
 }  // namespace memory
