@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs ruleshift, the floor program and (up to 100,000 assertions) an
-# equivalent jq program on the same generated inputs, interleaved, several
-# times each, and prints median wall time, input throughput, peak resident
-# memory and the ratios. Checks first that ruleshift and jq produce the same
-# JSON value.
+# Runs ruleshift, the two floor programs (plain buffers, and huge-page
+# buffers as ruleshift has) and (up to 100,000 assertions) an equivalent jq
+# program on the same generated inputs, interleaved, several times each, and
+# prints median wall time, input throughput, peak resident memory and the
+# ratios: ruleshift against the huge-page floor, jq against ruleshift, and
+# ruleshift's peak against its output's size. Checks first that ruleshift and
+# jq produce the same JSON value.
 #
 #   bench/compare.sh BUILD_DIR [N...]      (default N: 1 10000 100000 1000000)
 set -euo pipefail
@@ -29,7 +31,7 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-printf '%-9s %-9s %10s %9s %9s %12s %10s\n' N program median_s MB/s peak_MB ruleshift/floor jq/ruleshift
+printf '%-9s %-13s %10s %9s %9s %12s %10s %10s\n' N program median_s MB/s peak_MB rs/hp_floor jq/rs peak/out
 for n in "${sizes[@]}"; do
   input=$work/in-$n.json
   "$build/bench/bench_gen" "$n" >"$input"
@@ -47,30 +49,34 @@ for n in "${sizes[@]}"; do
   fi
   reps=7
   ((n >= 1000000)) && reps=5
-  : >"$work/t.ours"; : >"$work/t.floor"; : >"$work/t.jq"
-  : >"$work/m.ours"; : >"$work/m.floor"; : >"$work/m.jq"
+  : >"$work/t.ours"; : >"$work/t.floor"; : >"$work/t.hp"; : >"$work/t.jq"
+  : >"$work/m.ours"; : >"$work/m.floor"; : >"$work/m.hp"; : >"$work/m.jq"
   for ((i = 0; i < reps; i++)); do
     read -r t m < <(measure "$work/ours.json" "$tool" --input "$input"); echo "$t" >>"$work/t.ours"; echo "$m" >>"$work/m.ours"
     read -r t m < <(measure /dev/null "$build/bench/bench_floor" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.floor"; echo "$m" >>"$work/m.floor"
+    read -r t m < <(measure /dev/null "$build/bench/bench_floor_hugepage" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.hp"; echo "$m" >>"$work/m.hp"
     if ((use_jq)); then
       read -r t m < <(measure "$work/jq.json" jq -S --indent 1 -f "$here/convert.jq" "$input"); echo "$t" >>"$work/t.jq"; echo "$m" >>"$work/m.jq"
     fi
   done
-  ours=$(median <"$work/t.ours"); floor=$(median <"$work/t.floor")
-  row() { # name micros peak_kb
-    awk -v n="$n" -v p="$1" -v us="$2" -v kb="$3" -v b="$in_bytes" -v r="$4" -v j="$5" \
-      'BEGIN {printf "%-9s %-9s %10.3f %9.1f %9.1f %12s %10s\n", n, p, us/1e6, (b/1e6)/(us/1e6), kb * 1024 / 1e6, r, j}'
+  ours=$(median <"$work/t.ours"); floor=$(median <"$work/t.floor"); hp=$(median <"$work/t.hp")
+  row() { # name micros peak_kb ratio jq_ratio peak_ratio
+    awk -v n="$n" -v p="$1" -v us="$2" -v kb="$3" -v b="$in_bytes" -v r="$4" -v j="$5" -v q="$6" \
+      'BEGIN {printf "%-9s %-13s %10.3f %9.1f %9.1f %12s %10s %10s\n", n, p, us/1e6, (b/1e6)/(us/1e6), kb * 1024 / 1e6, r, j, q}'
   }
-  ratio=$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a/b}')
+  ratio=$(awk -v a="$ours" -v b="$hp" 'BEGIN {printf "%.2f", a/b}')
   jqratio=-
   if ((use_jq)); then
     jqt=$(median <"$work/t.jq")
     jqratio=$(awk -v a="$jqt" -v b="$ours" 'BEGIN {printf "%.1f", a/b}')
   fi
-  row ruleshift "$ours" "$(median <"$work/m.ours")" "$ratio" "$jqratio"
-  row floor "$floor" "$(median <"$work/m.floor")" - -
+  peak=$(median <"$work/m.ours")
+  peakratio=$(awk -v kb="$peak" -v b="$out_bytes" 'BEGIN {printf "%.2f", kb * 1024 / b}')
+  row ruleshift "$ours" "$peak" "$ratio" "$jqratio" "$peakratio"
+  row floor "$floor" "$(median <"$work/m.floor")" - - -
+  row floor_hugepage "$hp" "$(median <"$work/m.hp")" - - -
   if ((use_jq)); then
-    row jq "$jqt" "$(median <"$work/m.jq")" - -
+    row jq "$jqt" "$(median <"$work/m.jq")" - - -
   fi
   echo "#   N=$n: input $((in_bytes / 1000)) kB, output $((out_bytes / 1000)) kB, per assertion $(awk -v a="$ours" -v n="$n" 'BEGIN {printf "%.3f", a/n}') us"
 done

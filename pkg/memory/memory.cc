@@ -3,27 +3,27 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
 namespace memory {
 namespace {
 
+// Below a huge page a buffer lives on the heap: small buffers are many
+// (keys, samples, short documents) and a mapping each would cost two system
+// calls.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kMinMapping = std::size_t{64} << 10;
+constexpr std::size_t kMinSize = 256;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) {
   return (n + to - 1) / to * to;
 }
 
-// A fresh mapping of `bytes` (a multiple of the huge-page size when large),
-// aligned to a huge page so that the kernel can back it with huge pages;
-// null when the system has no memory for it.
+// A fresh mapping of `bytes`, a multiple of the huge-page size, aligned to a
+// huge page so that the kernel can back it with huge pages; null when the
+// system has no memory for it.
 char* MapFresh(std::size_t bytes) {
-  if (bytes < kHugePage) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
-  }
   void* p = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) {
     return nullptr;
@@ -79,26 +79,33 @@ bool Buffer::TryReserve(std::size_t extra) {
   if (want < size_) {
     return false;
   }
-  std::size_t grown = capacity_ < kMinMapping ? kMinMapping : capacity_ * 2;
+  std::size_t grown = capacity_ < kMinSize ? kMinSize : capacity_ * 2;
   if (grown < want) {
     grown = want;
   }
-  grown = RoundUp(grown, grown >= kHugePage ? kHugePage : 4096);
+  if (grown < kHugePage) {
+    void* fresh = std::realloc(data_, grown);
+    if (fresh == nullptr) {
+      return false;
+    }
+    data_ = static_cast<char*>(fresh);
+    capacity_ = grown;
+    return true;
+  }
+  grown = RoundUp(grown, kHugePage);
   char* fresh = MapFresh(grown);
   if (fresh == nullptr) {
     return false;
   }
-  if (data_ != nullptr) {
-    if (capacity_ >= kHugePage && grown >= kHugePage) {
-      // Move the pages in use instead of copying them.
-      if (mremap(data_, capacity_, capacity_, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) == MAP_FAILED) {
-        munmap(fresh, grown);
-        return false;
-      }
-    } else {
-      __builtin_memcpy(fresh, data_, size_);
-      munmap(data_, capacity_);
+  if (capacity_ >= kHugePage) {
+    // Move the pages in use instead of copying them.
+    if (mremap(data_, capacity_, capacity_, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) == MAP_FAILED) {
+      munmap(fresh, grown);
+      return false;
     }
+  } else if (data_ != nullptr) {
+    __builtin_memcpy(fresh, data_, size_);
+    std::free(data_);
   }
   data_ = fresh;
   capacity_ = grown;
@@ -115,8 +122,10 @@ void Buffer::Discard(std::size_t offset) {
 }
 
 void Buffer::Release() {
-  if (data_ != nullptr) {
+  if (capacity_ >= kHugePage) {
     munmap(data_, capacity_);
+  } else {
+    std::free(data_);
   }
   data_ = nullptr;
   size_ = 0;
