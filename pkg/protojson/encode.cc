@@ -1,7 +1,5 @@
 // Encoding: fields in byte order of their names, straight into the writer.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -34,45 +32,6 @@ failure::Failure InvalidUtf8(const FieldDescriptor* field) {
   return CodecError("field " + field->full_name() + " contains invalid UTF-8");
 }
 
-// A double as JSON shows it: shortest round-trip digits, exponent form only
-// for very small or very large magnitudes.
-std::string FormatDouble(double value) {
-  char buf[64];
-  const double magnitude = std::fabs(value);
-  const bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
-  auto res =
-      std::to_chars(buf, buf + sizeof buf, value, exponent ? std::chars_format::scientific : std::chars_format::fixed);
-  std::string text(buf, res.ptr);
-  if (exponent) {
-    // A two-digit exponent with a leading zero loses it: "1e-07" is written "1e-7".
-    const std::size_t e = text.find('e');
-    if (e != std::string::npos && text.size() == e + 4 && text[e + 2] == '0') {
-      text.erase(e + 2, 1);
-    }
-  }
-  return text;
-}
-
-std::string Base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  while (i + 2 < bytes.size()) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += {kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
-    i += 3;
-  }
-  if (i + 1 == bytes.size()) {
-    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    out += {kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], '=', '='};
-  } else if (i + 2 == bytes.size()) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    out += {kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], '='};
-  }
-  return out;
-}
-
 bool IsStruct(const Descriptor* d) {
   return d == Struct::descriptor();
 }
@@ -95,31 +54,6 @@ void AppendSortedEntries(const Struct& s, std::vector<const StructEntry*>& out) 
             [](const StructEntry* a, const StructEntry* b) { return a->first < b->first; });
 }
 
-// The entries of the map field `f`, each with its key as the output writes
-// it, in the order of those texts.
-std::vector<std::pair<std::string, const Message*>> SortedMapEntries(const Message& message, const FieldDescriptor* f) {
-  const Reflection* r = message.GetReflection();
-  const FieldDescriptor* key = f->message_type()->map_key();
-  std::vector<std::pair<std::string, const Message*>> entries;
-  for (int j = 0; j < r->FieldSize(message, f); ++j) {
-    const Message& entry = r->GetRepeatedMessage(message, f, j);
-    const Reflection* er = entry.GetReflection();
-    std::string text;
-    switch (key->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_STRING: text = er->GetString(entry, key); break;
-      case FieldDescriptor::CPPTYPE_BOOL: text = er->GetBool(entry, key) ? "true" : "false"; break;
-      case FieldDescriptor::CPPTYPE_INT32: text = std::to_string(er->GetInt32(entry, key)); break;
-      case FieldDescriptor::CPPTYPE_UINT32: text = std::to_string(er->GetUInt32(entry, key)); break;
-      case FieldDescriptor::CPPTYPE_INT64: text = std::to_string(er->GetInt64(entry, key)); break;
-      case FieldDescriptor::CPPTYPE_UINT64: text = std::to_string(er->GetUInt64(entry, key)); break;
-      default: break;
-    }
-    entries.emplace_back(std::move(text), &entry);
-  }
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  return entries;
-}
-
 // Finds the first field, in declaration order, whose text is not valid
 // UTF-8: the field the codec names when it fails.
 class Utf8Finder {
@@ -135,12 +69,6 @@ class Utf8Finder {
     const Reflection* r = message.GetReflection();
     for (int i = 0; i < d->field_count(); ++i) {
       const FieldDescriptor* f = d->field(i);
-      if (f->is_map()) {
-        if (const FieldDescriptor* bad = FindInMap(message, f)) {
-          return bad;
-        }
-        continue;
-      }
       if (f->is_repeated()) {
         const int n = r->FieldSize(message, f);
         for (int j = 0; j < n; ++j) {
@@ -168,26 +96,6 @@ class Utf8Finder {
   }
 
  private:
-  // Entries in the order they are written; the key before the value.
-  const FieldDescriptor* FindInMap(const Message& message, const FieldDescriptor* f) {
-    const FieldDescriptor* key = f->message_type()->map_key();
-    const FieldDescriptor* value = f->message_type()->map_value();
-    for (const auto& [text, entry] : SortedMapEntries(message, f)) {
-      const Reflection* er = entry->GetReflection();
-      if (key->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(text)) {
-        return f;
-      }
-      if (value->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        if (const FieldDescriptor* bad = Find(er->GetMessage(*entry, value))) {
-          return bad;
-        }
-      } else if (value->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(er->GetString(*entry, value))) {
-        return value;
-      }
-    }
-    return nullptr;
-  }
-
   const FieldDescriptor* FindInStruct(const Struct& s) {
     std::vector<const StructEntry*> entries;
     AppendSortedEntries(s, entries);
@@ -246,7 +154,7 @@ class Encoder {
   enum class Special { kNone, kStruct, kValue, kListValue };
   struct Layout;
   // What a field holds, read from its descriptor once.
-  enum class Shape { kMap, kList, kMessage, kScalar, kOptionalScalar };
+  enum class Shape { kList, kMessage, kScalar, kOptionalScalar, kUnsupported };
   struct Field {
     const FieldDescriptor* descriptor;
     Shape shape;
@@ -294,8 +202,20 @@ class Encoder {
   }
 
   static Shape ShapeOf(const FieldDescriptor* f) {
-    if (f->is_map()) {
-      return Shape::kMap;
+    // Maps, numbers and bytes never occur in the documents this codec
+    // writes, so they are refused like the decoder refuses them.
+    if (f->is_map() || f->type() == FieldDescriptor::TYPE_BYTES) {
+      return Shape::kUnsupported;
+    }
+    switch (f->cpp_type()) {
+      case FieldDescriptor::CPPTYPE_STRING:
+      case FieldDescriptor::CPPTYPE_BOOL:
+      case FieldDescriptor::CPPTYPE_ENUM:
+      case FieldDescriptor::CPPTYPE_MESSAGE: break;
+      default: return Shape::kUnsupported;
+    }
+    if (f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM && f->enum_type() == google::protobuf::NullValue_descriptor()) {
+      return Shape::kUnsupported;
     }
     if (f->is_repeated()) {
       return Shape::kList;
@@ -339,9 +259,9 @@ class Encoder {
     for (const Field& field : layout.written) {
       const FieldDescriptor* f = field.descriptor;
       switch (field.shape) {
-        case Shape::kMap:
-          w_.RenderedKey(field.key);
-          MapValue(message, f);
+        case Shape::kUnsupported:
+          SetError("field " + f->full_name() + " of kind " + (f->is_map() ? std::string("map") : f->type_name()) +
+                   " is not supported by this encoder");
           break;
         case Shape::kList: {
           w_.RenderedKey(field.key);
@@ -381,79 +301,32 @@ class Encoder {
     w_.EndObject();
   }
 
-  // One scalar: the field's value, or its element `index` when repeated
-  // (index >= 0).
+  // One scalar of a supported kind: the field's value, or its element
+  // `index` when repeated (index >= 0).
   void Scalar(const Message& message, const Reflection* r, const FieldDescriptor* f, int index) {
     const bool element = index >= 0;
-    auto get = [&](auto single, auto repeated) {
-      return element ? (r->*repeated)(message, f, index) : (r->*single)(message, f);
-    };
     switch (f->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_MESSAGE:
-        MessageValue(element ? r->GetRepeatedMessage(message, f, index) : r->GetMessage(message, f));
-        return;
       case FieldDescriptor::CPPTYPE_STRING: {
         std::string scratch;
         const std::string& s = element ? r->GetRepeatedStringReference(message, f, index, &scratch)
                                        : r->GetStringReference(message, f, &scratch);
-        if (f->type() == FieldDescriptor::TYPE_BYTES) {
-          w_.String(Base64(s));
+        NoteValid(w_.String(s), f);
+        return;
+      }
+      case FieldDescriptor::CPPTYPE_BOOL:
+        w_.Bool(element ? r->GetRepeatedBool(message, f, index) : r->GetBool(message, f));
+        return;
+      case FieldDescriptor::CPPTYPE_ENUM: {
+        const int number = element ? r->GetRepeatedEnumValue(message, f, index) : r->GetEnumValue(message, f);
+        if (const auto* v = f->enum_type()->FindValueByNumber(number)) {
+          w_.String(v->name());
         } else {
-          NoteValid(w_.String(s), f);
+          w_.Literal(std::to_string(number));
         }
         return;
       }
-      case FieldDescriptor::CPPTYPE_BOOL: w_.Bool(get(&Reflection::GetBool, &Reflection::GetRepeatedBool)); return;
-      case FieldDescriptor::CPPTYPE_ENUM:
-        EnumValue(f, get(&Reflection::GetEnumValue, &Reflection::GetRepeatedEnumValue));
-        return;
-      case FieldDescriptor::CPPTYPE_INT32:
-        w_.Literal(std::to_string(get(&Reflection::GetInt32, &Reflection::GetRepeatedInt32)));
-        return;
-      case FieldDescriptor::CPPTYPE_UINT32:
-        w_.Literal(std::to_string(get(&Reflection::GetUInt32, &Reflection::GetRepeatedUInt32)));
-        return;
-      case FieldDescriptor::CPPTYPE_INT64:
-        w_.String(std::to_string(get(&Reflection::GetInt64, &Reflection::GetRepeatedInt64)));
-        return;
-      case FieldDescriptor::CPPTYPE_UINT64:
-        w_.String(std::to_string(get(&Reflection::GetUInt64, &Reflection::GetRepeatedUInt64)));
-        return;
-      case FieldDescriptor::CPPTYPE_DOUBLE: Number(get(&Reflection::GetDouble, &Reflection::GetRepeatedDouble)); return;
-      case FieldDescriptor::CPPTYPE_FLOAT: Number(get(&Reflection::GetFloat, &Reflection::GetRepeatedFloat)); return;
+      default: return;
     }
-  }
-
-  // Map entries by key; keys of every kind are written as strings.
-  void MapValue(const Message& message, const FieldDescriptor* f) {
-    const FieldDescriptor* value = f->message_type()->map_value();
-    w_.BeginObject();
-    for (const auto& [text, entry] : SortedMapEntries(message, f)) {
-      NoteValid(w_.Key(text), f);
-      Scalar(*entry, entry->GetReflection(), value, -1);
-    }
-    w_.EndObject();
-  }
-
-  void EnumValue(const FieldDescriptor* f, int number) {
-    if (f->enum_type() == google::protobuf::NullValue_descriptor()) {
-      w_.Literal("null");
-      return;
-    }
-    if (const auto* v = f->enum_type()->FindValueByNumber(number)) {
-      w_.String(v->name());
-    } else {
-      w_.Literal(std::to_string(number));
-    }
-  }
-
-  void Number(double value) {
-    if (std::isnan(value) || std::isinf(value)) {
-      // Kept as the mapping's special strings.
-      w_.String(std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity"));
-      return;
-    }
-    w_.Literal(FormatDouble(value));
   }
 
   void StructValue(const Struct& s) {
@@ -483,14 +356,10 @@ class Encoder {
   void ValueValue(const Value& v) {
     static const FieldDescriptor* string_value = Value::descriptor()->FindFieldByName("string_value");
     switch (v.kind_case()) {
-      case Value::kNullValue: w_.Literal("null"); return;
+      case Value::kNullValue:
       case Value::kNumberValue:
-        if (std::isnan(v.number_value()) || std::isinf(v.number_value())) {
-          SetError("google.protobuf.Value: invalid number " + FormatDouble(v.number_value()));
-          w_.Literal("null");
-          return;
-        }
-        w_.Literal(FormatDouble(v.number_value()));
+        SetError("google.protobuf.Value: null and number values are not supported by this encoder");
+        w_.Literal("null");
         return;
       case Value::kStringValue: NoteValid(w_.String(v.string_value()), string_value); return;
       case Value::kBoolValue: w_.Bool(v.bool_value()); return;

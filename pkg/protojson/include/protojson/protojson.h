@@ -41,8 +41,10 @@ struct EncodeOptions {
 // Writes `message` with field names as keys in byte order, default values
 // included, unset message and optional fields left out, enumerations by
 // name, and google.protobuf.Struct, Value and ListValue as plain JSON.
-// A string that is not valid UTF-8 fails, naming the first such field in
-// declaration order.
+// Strings, truth values, enumerations and messages, single or repeated, are
+// supported; maps, bytes, numbers and null values fail as "not supported",
+// as the decoder does. A string that is not valid UTF-8 fails, naming the
+// first such field in declaration order.
 failure::Status Encode(const google::protobuf::Message& message, jsonwrite::Writer& writer,
                        const EncodeOptions& options = {});
 
