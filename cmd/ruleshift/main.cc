@@ -1,12 +1,10 @@
 // Process entry: a bare invocation asks for help; signals only cancel the
 // process context; a failed command prints its text and exits 1.
-#include <unistd.h>
-
-#include <csignal>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "args/args.h"
 #include "cli/cli.h"
 #include "cmd/convert.h"
 #include "failure/failure.h"
@@ -21,8 +19,8 @@ constexpr const char* kDescription = "converts directory check assertions into a
 // Writes the text and the line feed apart, so that a failure about memory
 // needs none to be printed.
 int exitErr(const failure::Failure& err) {
-  (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", err.message);
-  (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", "\n");
+  (void)fileio::WriteStderr(err.message);
+  (void)fileio::WriteStderr("\n");
   return 1;
 }
 
@@ -33,8 +31,8 @@ int run(const std::vector<std::string>& args) {
 
   cmd::ConvertCmd convert;
   cli::App app{kName, kDescription, convert.Flags()};
-  const cli::Sink out = [](std::string_view text) { return fileio::WriteAll(STDOUT_FILENO, "/dev/stdout", text); };
-  const cli::Sink err = [](std::string_view text) { return fileio::WriteAll(STDERR_FILENO, "/dev/stderr", text); };
+  const cli::Sink out = [](std::string_view text) { return fileio::WriteStdout(text); };
+  const cli::Sink err = [](std::string_view text) { return fileio::WriteStderr(text); };
   if (std::optional<int> ended = cli::Parse(app, args, out, err)) {
     return *ended;
   }
@@ -49,18 +47,18 @@ int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   // A closed pipe must surface as a write failure, not end the process.
-  (void)std::signal(SIGPIPE, SIG_IGN);
+  fileio::KeepRunningOnClosedPipes();
   try {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-      args.emplace_back("--help");
+    std::vector<std::string> arguments = args::FromMain(argc, argv);
+    if (arguments.empty()) {
+      arguments.emplace_back("--help");
     }
-    return run(args);
+    return run(arguments);
   } catch (const std::bad_alloc&) {
     // The command turns this into its own failure; only reading the command
     // line gets here. Printed without allocating.
-    (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", failure::kOutOfMemory);
-    (void)fileio::WriteAll(STDERR_FILENO, "/dev/stderr", "\n");
+    (void)fileio::WriteStderr(failure::kOutOfMemory);
+    (void)fileio::WriteStderr("\n");
     return 1;
   }
 }

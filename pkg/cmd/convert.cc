@@ -1,7 +1,5 @@
 #include "cmd/convert.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <new>
 
@@ -116,7 +114,7 @@ failure::Status ConvertCmd::RunStages(const procctx::Context& ctx) const {
   } cancel_on_return{child};
 
   if (Version) {
-    (void)fileio::WriteAll(STDOUT_FILENO, "/dev/stdout", version::GetInfo().String() + "\n");
+    (void)fileio::WriteStdout(version::GetInfo().String() + "\n");
     return {};
   }
   auto checks = load(child);
@@ -161,7 +159,7 @@ failure::Result<Checks> ConvertCmd::Load() const {
     }
     source = std::move(*opened);
   }
-  if (source.fd() < 0) {
+  if (!source.is_open()) {
     return failure::Fail("invalid argument");
   }
   // The source closes with `source` on every way out.

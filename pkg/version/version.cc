@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "procctx/procctx.h"
+
 #ifndef RULESHIFT_VERSION
 #define RULESHIFT_VERSION ""
 #endif
@@ -12,6 +14,14 @@
 #endif
 #ifndef RULESHIFT_DATE
 #define RULESHIFT_DATE ""
+#endif
+// The system and architecture the build is for, in Go's words ("linux",
+// "windows"; "amd64"), from the build.
+#ifndef RULESHIFT_OS
+#define RULESHIFT_OS "unknown"
+#endif
+#ifndef RULESHIFT_ARCH
+#define RULESHIFT_ARCH "unknown"
 #endif
 
 namespace version {
@@ -31,35 +41,13 @@ std::string& Date() {
   return value;
 }
 
-#if defined(__linux__)
-constexpr const char* kOS = "linux";
-#elif defined(__APPLE__)
-constexpr const char* kOS = "darwin";
-#elif defined(_WIN32)
-constexpr const char* kOS = "windows";
-#else
-constexpr const char* kOS = "unknown";
-#endif
-
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr const char* kArch = "amd64";
-#elif defined(__aarch64__) || defined(_M_ARM64)
-constexpr const char* kArch = "arm64";
-#elif defined(__i386__) || defined(_M_IX86)
-constexpr const char* kArch = "386";
-#else
-constexpr const char* kArch = "unknown";
-#endif
-
 // The current local time in RFC 3339 form, to the second.
 std::string LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const procctx::LocalTime local = procctx::LocalNow();
   char stamp[64];
-  (void)std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+  (void)std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local.time);
   std::string text = stamp;
-  long offset = local.tm_gmtoff;
+  long offset = local.utc_offset;
   if (offset == 0) {
     return text + "Z";
   }
@@ -75,7 +63,7 @@ std::string LocalNow() {
 }  // namespace
 
 std::string Info::String() const {
-  return version + " " + commit + " " + kOS + "-" + kArch + " [" + date + "]";
+  return version + " " + commit + " " + RULESHIFT_OS + "-" + RULESHIFT_ARCH + " [" + date + "]";
 }
 
 Info GetInfo() {

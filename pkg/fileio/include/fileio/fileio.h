@@ -2,6 +2,7 @@
 // closing, with failures in the form "<op> <path>: <reason>".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,33 +11,34 @@
 
 namespace fileio {
 
-// "<op> <path>: <reason>", the reason being the system's description of
-// `err` in lower case.
-failure::Failure PathError(std::string_view op, std::string_view path, int err);
-
-// An open file descriptor, closed when the File goes away; the result of
-// closing is ignored. Also used for the standard streams, which are then
-// closed like any other file.
+// An open file, closed when the File goes away; the result of closing is
+// ignored. Also used for the standard streams, which are then closed like
+// any other file.
 class File {
  public:
   File() = default;
-  File(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~File() { Close(); }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
 
-  int fd() const { return fd_; }
+  bool is_open() const { return handle_ != kClosed; }
   // The path used in failure texts.
   const std::string& name() const { return name_; }
   void Close();
 
+  // The system's descriptor or handle, for the platform's own code.
+  std::intptr_t handle() const { return handle_; }
+  File(std::intptr_t handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+
  private:
-  int fd_ = -1;
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;
   std::string name_;
 };
 
+// Standard input and output, named "/dev/stdin" and "/dev/stdout".
 File Stdin();
 File Stdout();
 
@@ -52,7 +54,14 @@ failure::Status ReadAll(const File& file, memory::Buffer& into);
 // Writes all of `data`; a write that stores nothing without a system error
 // fails with "short write".
 failure::Status WriteAll(const File& file, std::string_view data);
-// The same for a descriptor the caller keeps open, named `name` in failures.
-failure::Status WriteAll(int fd, std::string_view name, std::string_view data);
+
+// Writes to standard output or standard error, which stay open, named
+// "/dev/stdout" and "/dev/stderr" in failures.
+failure::Status WriteStdout(std::string_view data);
+failure::Status WriteStderr(std::string_view data);
+
+// Makes a write to a closed pipe fail like any other write instead of
+// ending the process. Called once at start-up.
+void KeepRunningOnClosedPipes();
 
 }  // namespace fileio

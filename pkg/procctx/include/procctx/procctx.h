@@ -1,8 +1,10 @@
 // The process context: cancellable, cancelled by the first interrupt or
-// termination signal while a capture is active, never by anything else.
+// termination signal while a capture is active, never by anything else; and
+// the local clock the process sees.
 #pragma once
 
 #include <atomic>
+#include <ctime>
 
 namespace procctx {
 
@@ -38,5 +40,13 @@ class SignalCapture {
   SignalCapture(const SignalCapture&) = delete;
   SignalCapture& operator=(const SignalCapture&) = delete;
 };
+
+// The local time now, to the second, with its offset east of UTC in
+// seconds.
+struct LocalTime {
+  std::tm time;
+  long utc_offset;
+};
+LocalTime LocalNow();
 
 }  // namespace procctx

@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
 namespace fileio {
 
+namespace {
+
+// "<op> <path>: <reason>", the reason being the system's description of
+// `err` with its first letter in lower case.
 failure::Failure PathError(std::string_view op, std::string_view path, int err) {
   std::string reason = std::strerror(err);
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') {
@@ -21,21 +26,44 @@ failure::Failure PathError(std::string_view op, std::string_view path, int err) 
   return failure::Failure{std::move(text)};
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
+int Fd(const File& file) {
+  return static_cast<int>(file.handle());
+}
+
+failure::Status WriteFd(int fd, std::string_view name, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return std::unexpected(PathError("write", name, errno));
+    }
+    if (n == 0) {
+      return failure::Fail("short write");
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)), name_(std::move(other.name_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = std::exchange(other.fd_, -1);
+    handle_ = std::exchange(other.handle_, kClosed);
     name_ = std::move(other.name_);
   }
   return *this;
 }
 
 void File::Close() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
+  if (handle_ != kClosed) {
+    ::close(static_cast<int>(handle_));
+    handle_ = kClosed;
   }
 }
 
@@ -80,7 +108,7 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
   // A regular file tells its size up front, which saves regrowing.
   struct stat st {};
   std::size_t chunk = std::size_t{1} << 16;
-  if (::fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(Fd(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     chunk = static_cast<std::size_t>(st.st_size) + 1;
   }
   for (;;) {
@@ -88,7 +116,7 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
       return std::unexpected(PathError("read", file.name(), ENOMEM));
     }
     char* tail = into.Tail(chunk);
-    ssize_t n = ::read(file.fd(), tail, chunk);
+    ssize_t n = ::read(Fd(file), tail, chunk);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
@@ -106,24 +134,19 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
 }
 
 failure::Status WriteAll(const File& file, std::string_view data) {
-  return WriteAll(file.fd(), file.name(), data);
+  return WriteFd(Fd(file), file.name(), data);
 }
 
-failure::Status WriteAll(int fd, std::string_view name, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(PathError("write", name, errno));
-    }
-    if (n == 0) {
-      return failure::Fail("short write");
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+failure::Status WriteStdout(std::string_view data) {
+  return WriteFd(STDOUT_FILENO, "/dev/stdout", data);
+}
+
+failure::Status WriteStderr(std::string_view data) {
+  return WriteFd(STDERR_FILENO, "/dev/stderr", data);
+}
+
+void KeepRunningOnClosedPipes() {
+  (void)std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace fileio

@@ -35,4 +35,12 @@ SignalCapture::~SignalCapture() {
   g_target.store(nullptr, std::memory_order_relaxed);
 }
 
+LocalTime LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  LocalTime local{};
+  localtime_r(&now, &local.time);
+  local.utc_offset = local.time.tm_gmtoff;
+  return local;
+}
+
 }  // namespace procctx
