@@ -66,4 +66,37 @@ std::size_t RuneCount(std::string_view s) {
   return count;
 }
 
+std::u16string ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  while (!s.empty()) {
+    const Decoded d = DecodeRune(s);
+    s.remove_prefix(d.size);
+    if (d.rune >= 0x10000) {
+      const char32_t v = d.rune - 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(d.rune));
+    }
+  }
+  return out;
+}
+
+std::string FromUtf16(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t r = s[i];
+    if (r >= 0xD800 && r <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      r = 0x10000 + ((r - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00);
+      ++i;
+    } else if (r >= 0xD800 && r <= 0xDFFF) {
+      r = 0xFFFD;
+    }
+    AppendRune(out, r);
+  }
+  return out;
+}
+
 }  // namespace utf8

@@ -51,8 +51,8 @@ class Buffer {
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
   // The bytes before `offset` are no longer read: the whole huge pages among
-  // them go back to the system. Reading them afterwards is a fault of the
-  // caller (they read as zeros). Sizes and views stay as they are.
+  // them go back to the system, and the caller must not read them again.
+  // Sizes and views stay as they are.
   void Discard(std::size_t offset);
   // Gives the memory back.
   void Release();

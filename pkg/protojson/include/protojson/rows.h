@@ -41,7 +41,8 @@ class Rows {
   std::string_view Cell(std::size_t row, std::size_t column) const {
     return reinterpret_cast<const std::string_view*>(cells_.data())[row * columns_ + column];
   }
-  bool Flag(std::size_t row, std::size_t column) const { return Cell(row, column).data() == kTrue.data(); }
+  // A bool cell holds "true" or "false".
+  bool Flag(std::size_t row, std::size_t column) const { return Cell(row, column).size() == kTrue.size(); }
   // Whether the fast reader took the document (no message tree was built).
   bool fast() const { return message_ == nullptr; }
 

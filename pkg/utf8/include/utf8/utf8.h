@@ -50,4 +50,9 @@ void AppendRune(std::string& out, char32_t r);
 // Number of characters in `s`, an invalid byte counting as one.
 std::size_t RuneCount(std::string_view s);
 
+// UTF-16, as Windows keeps paths and command lines: an invalid byte
+// becomes U+FFFD; an unpaired surrogate read back becomes U+FFFD too.
+std::u16string ToUtf16(std::string_view s);
+std::string FromUtf16(std::u16string_view s);
+
 }  // namespace utf8

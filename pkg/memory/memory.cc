@@ -1,0 +1,110 @@
+#include "memory/memory.h"
+
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "pages.h"
+
+namespace memory {
+namespace {
+
+// Below a huge page a buffer lives on the heap: small buffers are many
+// (keys, samples, short documents) and a region each would cost system calls.
+constexpr std::size_t kMinSize = 256;
+
+std::size_t RoundUp(std::size_t n, std::size_t to) {
+  return (n + to - 1) / to * to;
+}
+
+}  // namespace
+
+Buffer::~Buffer() {
+  Release();
+}
+
+Buffer::Buffer(Buffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      discarded_(std::exchange(other.discarded_, 0)) {}
+
+Buffer& Buffer::operator=(Buffer&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    discarded_ = std::exchange(other.discarded_, 0);
+  }
+  return *this;
+}
+
+void Buffer::Reserve(std::size_t extra) {
+  if (!TryReserve(extra)) {
+    throw std::bad_alloc();
+  }
+}
+
+bool Buffer::TryReserve(std::size_t extra) {
+  const std::size_t want = size_ + extra;
+  if (want <= capacity_) {
+    return true;
+  }
+  if (want < size_) {
+    return false;
+  }
+  std::size_t grown = capacity_ < kMinSize ? kMinSize : capacity_ * 2;
+  if (grown < want) {
+    grown = want;
+  }
+  if (grown < pages::kHugePage) {
+    void* fresh = std::realloc(data_, grown);
+    if (fresh == nullptr) {
+      return false;
+    }
+    data_ = static_cast<char*>(fresh);
+    capacity_ = grown;
+    return true;
+  }
+  grown = RoundUp(grown, pages::kHugePage);
+  char* fresh = nullptr;
+  if (capacity_ >= pages::kHugePage) {
+    fresh = pages::Grow(data_, capacity_, grown, discarded_);
+  } else {
+    fresh = pages::Map(grown);
+    if (fresh != nullptr && data_ != nullptr) {
+      __builtin_memcpy(fresh, data_, size_);
+      std::free(data_);
+    }
+  }
+  if (fresh == nullptr) {
+    return false;
+  }
+  data_ = fresh;
+  capacity_ = grown;
+  return true;
+}
+
+void Buffer::Discard(std::size_t offset) {
+  const std::size_t end = offset / pages::kHugePage * pages::kHugePage;
+  if (end <= discarded_ || end > capacity_) {
+    return;
+  }
+  pages::Discard(data_ + discarded_, end - discarded_);
+  discarded_ = end;
+}
+
+void Buffer::Release() {
+  if (capacity_ >= pages::kHugePage) {
+    pages::Unmap(data_, capacity_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  discarded_ = 0;
+}
+
+}  // namespace memory

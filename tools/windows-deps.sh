@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Windows x86-64 dependencies with Debian's mingw-w64 into a
+# prefix outside the clone, keyed by their versions, and prints the prefix.
+# A second run with the same versions finds the prefix and builds nothing.
+#   protobuf: Debian's source package of the host protoc's version, static,
+#             without tests, protoc or libprotoc;
+#   GoogleTest: the sources that libgtest-dev ships.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+toolchain=$here/cmake/mingw-w64-x86_64.cmake
+protobuf_version=$(dpkg-query -W -f='${Version}' libprotobuf-dev)
+gtest_version=$(dpkg-query -W -f='${Version}' libgtest-dev)
+mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+key=$(printf '%s\n' "$protobuf_version" "$gtest_version" "$mingw_version" | sha256sum | cut -c1-16)
+cache=${RULESHIFT_DEPS_CACHE:-/var/cache/ruleshift}
+prefix=$cache/mingw-w64-$key
+if [[ -f $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+work=$(mktemp -d)
+sources=/etc/apt/sources.list.d/ruleshift-deb-src.sources
+cleanup() {
+  rm -rf "$work"
+  if [[ -f $sources ]]; then
+    rm -f "$sources"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2 || true
+  fi
+}
+trap cleanup EXIT
+jobs=$(nproc)
+
+# A temporary deb-src entry for each deb entry of the machine's own sources.
+for file in /etc/apt/sources.list.d/*.sources; do
+  [[ $file == "$sources" ]] && continue
+  sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/;p' "$file"
+  echo
+done >"$sources"
+if [[ -f /etc/apt/sources.list ]]; then
+  grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${sources%.sources}.list" || true
+fi
+DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
+(cd "$work" && apt-get source -qq --download-only "protobuf=$protobuf_version" >&2 &&
+  dpkg-source -x --no-check "$(ls protobuf_*.dsc)" protobuf-src >/dev/null)
+rm -f "$sources" "${sources%.sources}.list"
+DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2 || true
+
+echo "building protobuf $protobuf_version for Windows x86-64" >&2
+cmake -S "$work/protobuf-src" -B "$work/protobuf-build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -Dprotobuf_BUILD_TESTS=OFF -Dprotobuf_BUILD_PROTOC_BINARIES=OFF -Dprotobuf_BUILD_LIBPROTOC=OFF \
+  -Dprotobuf_BUILD_SHARED_LIBS=OFF -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_MSVC_STATIC_RUNTIME=OFF >/dev/null
+cmake --build "$work/protobuf-build" -j"$jobs" >/dev/null
+cmake --install "$work/protobuf-build" >/dev/null
+
+echo "building GoogleTest $gtest_version for Windows x86-64" >&2
+cmake -S /usr/src/googletest -B "$work/gtest-build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -Dgtest_disable_pthreads=OFF >/dev/null
+cmake --build "$work/gtest-build" -j"$jobs" >/dev/null
+cmake --install "$work/gtest-build" >/dev/null
+touch "$prefix/.complete"
+echo "$prefix"
