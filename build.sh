@@ -9,7 +9,12 @@
 #   ./build.sh bench     build and run the benchmark comparison (bench/)
 #   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
 #                        seconds (default 60)
-#   ./build.sh release   build with version, commit and UTC build time from git
+#   ./build.sh release   build with version, commit and UTC build time from git,
+#                        for Linux and for Windows (a zip of the exe and README)
+#   ./build.sh windows   cross-build build-windows/ruleshift.exe with mingw-w64
+#   ./build.sh test-windows
+#                        cross-build and run the unit tests and the end-to-end
+#                        tests against the exe under wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -39,6 +44,29 @@ configure_and_build() {
 }
 
 jobs_flag() { echo "-j$(nproc)"; }
+
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev)
+
+# Cross-builds the Windows program (and, with tests, its unit tests) into
+# build-windows; the dependencies come from a cached prefix.
+build_windows() {
+  local prefix
+  prefix=$(tools/windows-deps.sh)
+  configure_and_build build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DRULESHIFT_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR=wine "$@"
+}
+
+# wine for the tests: its own prefix in the build tree, a server that stays
+# up for the whole run, no debug chatter, UTF-8, and no TZ (its C runtime
+# misreads IANA zone names).
+start_wine() {
+  export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all LANG=C.UTF-8
+  unset TZ
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  wine wineboot --init >/dev/null 2>&1
+  trap 'wineserver -k || true' EXIT
+}
 
 case "${1:-build}" in
   example)
@@ -77,16 +105,42 @@ case "${1:-build}" in
     done
     ;;
   release)
-    install_missing "${PACKAGES[@]}" git
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" git
     version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
-    TARGETS=ruleshift configure_and_build build-release \
-      -DRULESHIFT_VERSION="${version:-0.0.0}" \
-      -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)" \
-      -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+    stamps=(-DRULESHIFT_VERSION="${version:-0.0.0}" -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)"
+      -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)")
+    TARGETS=ruleshift configure_and_build build-release -DRULESHIFT_TESTS=OFF "${stamps[@]}"
     ./build-release/ruleshift --version
+    prefix=$(tools/windows-deps.sh)
+    TARGETS=ruleshift configure_and_build build-release-windows -DRULESHIFT_TESTS=OFF "${stamps[@]}" \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DRULESHIFT_WINDOWS_PREFIX="$prefix" \
+      -DCMAKE_PREFIX_PATH="$prefix"
+    zip=ruleshift-${version:-0.0.0}-windows-amd64.zip
+    rm -rf build-release-windows/zip && mkdir -p build-release-windows/zip
+    cp build-release-windows/ruleshift.exe README.md build-release-windows/zip/
+    (cd build-release-windows/zip && cmake -E tar cf "../$zip" --format=zip ruleshift.exe README.md)
+    echo "build-release-windows/$zip"
+    ;;
+  windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    TARGETS=ruleshift build_windows -DRULESHIFT_TESTS=OFF
+    echo "build-windows/ruleshift.exe"
+    ;;
+  test-windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" wine wine64
+    build_windows -DRULESHIFT_TESTS=ON
+    start_wine
+    ctest --test-dir build-windows --output-on-failure "$(jobs_flag)"
+    # The end-to-end tests are a host program that runs the exe under wine.
+    mkdir -p build-windows-e2e
+    printf '#!/bin/sh\nexec wine %s "$@"\n' "$PWD/build-windows/ruleshift.exe" >build-windows-e2e/ruleshift-wine
+    chmod +x build-windows-e2e/ruleshift-wine
+    TARGETS=ruleshift_e2e configure_and_build build-windows-e2e \
+      -DRULESHIFT_E2E_PROGRAM="$PWD/build-windows-e2e/ruleshift-wine" -DRULESHIFT_E2E_WINDOWS=ON
+    ctest --test-dir build-windows-e2e --output-on-failure "$(jobs_flag)"
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|release]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|windows|test-windows]" >&2
     exit 2
     ;;
 esac

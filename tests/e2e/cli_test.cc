@@ -201,12 +201,12 @@ const std::vector<Case>& Cases() {
        ParseError("unexpected argument false"),
        1},
       // Values reach the command as typed.
-      {"tail_is_value", {"-ih"}, std::nullopt, "", "stat h: no such file or directory\n", 1},
-      {"lone_hyphen_value", {"-i", "-"}, std::nullopt, "", "stat -: no such file or directory\n", 1},
-      {"short_equals", {"-i=a.json"}, std::nullopt, "", "stat =a.json: no such file or directory\n", 1},
-      {"long_equals", {"--input=a=b"}, std::nullopt, "", "stat a=b: no such file or directory\n", 1},
-      {"short_attached", {"-ia.json"}, std::nullopt, "", "stat a.json: no such file or directory\n", 1},
-      {"last_wins", {"-i", "a.json", "-i", "b.json"}, std::nullopt, "", "stat b.json: no such file or directory\n", 1},
+      {"tail_is_value", {"-ih"}, std::nullopt, "", e2e::MissingInput("h"), 1},
+      {"lone_hyphen_value", {"-i", "-"}, std::nullopt, "", e2e::MissingInput("-"), 1},
+      {"short_equals", {"-i=a.json"}, std::nullopt, "", e2e::MissingInput("=a.json"), 1},
+      {"long_equals", {"--input=a=b"}, std::nullopt, "", e2e::MissingInput("a=b"), 1},
+      {"short_attached", {"-ia.json"}, std::nullopt, "", e2e::MissingInput("a.json"), 1},
+      {"last_wins", {"-i", "a.json", "-i", "b.json"}, std::nullopt, "", e2e::MissingInput("b.json"), 1},
       {"separator_alone", {"--"}, std::nullopt, "", "invalid argument\n", 1},
       {"no_source", {"--output", "x.json"}, std::nullopt, "", "invalid argument\n", 1},
       {"stdin_yes", {"--stdin=Yes"}, "{}", kEmptyDocument, "", 0},
@@ -237,7 +237,8 @@ TEST(Version, PrintsTheLineWithoutTouchingFiles) {
       e2e::Run({{"--version", "--input", "missing.json", "--output", "out.json"}, std::nullopt, dir.path(), ""});
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, "");
-  const std::regex line(R"(0\.0\.0-dev undefined linux-amd64 \[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)\]\n)");
+  const std::regex line("0\\.0\\.0-dev undefined " + e2e::PlatformName() +
+                        R"( \[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)\]\n)");
   EXPECT_TRUE(std::regex_match(got.out, line)) << got.out;
   EXPECT_FALSE(e2e::Exists(dir.File("out.json")));
 }
@@ -255,6 +256,9 @@ TEST(Version, DateInLocalTimeWithItsOffset) {
 }
 
 TEST(Help, WriteFailureIsAParseError) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "Windows has no /dev/full";
+  }
   e2e::TempDir dir;
   e2e::Outcome got = e2e::Run({{"--help"}, std::nullopt, dir.path(), "/dev/full"});
   EXPECT_EQ(got.status, 1);

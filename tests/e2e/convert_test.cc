@@ -230,6 +230,9 @@ class InvalidOption : public testing::TestWithParam<FailureCase> {};
 // A failure after the open leaves an empty file and names the first invalid
 // field in declaration order.
 TEST_P(InvalidOption, NamesFieldAndLeavesEmptyFile) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "a Windows program gets its arguments as UTF-16, which cannot hold invalid UTF-8";
+  }
   const FailureCase& c = GetParam();
   e2e::TempDir dir;
   e2e::WriteFile(dir.File("out.json"), "previous content");
@@ -256,6 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
 
 TEST(Convert, InvalidOptionToStandardOutputWritesNothing) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "a Windows program gets its arguments as UTF-16, which cannot hold invalid UTF-8";
+  }
   e2e::Outcome got = e2e::Run({{"--stdin", "--policy-name=\xff"}, OneCheck(R"("u")"), "", ""});
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, kPrefix + "field tolmar.authorizer.v2.api.PolicyInstance.name contains invalid UTF-8\n");
@@ -282,7 +288,8 @@ TEST(Files, MissingOutputDirectory) {
   e2e::TempDir dir;
   e2e::Outcome got = e2e::Run({{"-i", kExample, "-o", "nodir/out.json"}, std::nullopt, dir.path(), ""});
   EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, "open nodir/out.json: no such file or directory\n");
+  EXPECT_EQ(got.err, e2e::OnPlatform("open nodir/out.json: no such file or directory\n",
+                                     "open nodir/out.json: The system cannot find the path specified.\n"));
   EXPECT_EQ(got.status, 1);
   EXPECT_FALSE(e2e::Exists(dir.File("nodir")));
 }
@@ -290,7 +297,7 @@ TEST(Files, MissingOutputDirectory) {
 TEST(Files, OutputIsADirectory) {
   e2e::TempDir dir;
   e2e::Outcome got = e2e::Run({{"-i", kExample, "-o", "."}, std::nullopt, dir.path(), ""});
-  EXPECT_EQ(got.err, "open .: is a directory\n");
+  EXPECT_EQ(got.err, e2e::OnPlatform("open .: is a directory\n", "open .: Access is denied.\n"));
   EXPECT_EQ(got.status, 1);
 }
 
@@ -321,7 +328,8 @@ TEST(Files, MissingInput) {
   e2e::TempDir dir;
   e2e::Outcome got = e2e::Run({{"--input", "no/such.json"}, std::nullopt, dir.path(), ""});
   EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, "stat no/such.json: no such file or directory\n");
+  EXPECT_EQ(got.err, e2e::OnPlatform("stat no/such.json: no such file or directory\n",
+                                     "CreateFile no/such.json: The system cannot find the path specified.\n"));
   EXPECT_EQ(got.status, 1);
 }
 
@@ -334,12 +342,18 @@ TEST(Files, EmptyInputFileAndEmptyStandardInput) {
 }
 
 TEST(Files, ClosedStandardInputIsAReadFailure) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "a closed descriptor has no Windows counterpart under wine";
+  }
   e2e::Outcome got = e2e::Run({{"--stdin"}, std::nullopt, "", ""});
   EXPECT_EQ(got.err, "read /dev/stdin: bad file descriptor\n");
   EXPECT_EQ(got.status, 1);
 }
 
 TEST(Files, FullDevice) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "Windows has no /dev/full";
+  }
   e2e::Outcome got = e2e::Run({{"-i", kExample}, std::nullopt, "", "/dev/full"});
   EXPECT_EQ(got.err, "write /dev/stdout: no space left on device\n");
   EXPECT_EQ(got.status, 1);
@@ -352,13 +366,18 @@ TEST(Files, ClosedPipe) {
   e2e::Invocation invocation{{"-i", kExample}, std::nullopt, "", ""};
   invocation.stdout_broken_pipe = true;
   e2e::Outcome got = e2e::Run(invocation);
-  EXPECT_EQ(got.err, "write /dev/stdout: broken pipe\n");
+  // Under wine a pipe closed on the Unix side is ERROR_PIPE_NOT_CONNECTED.
+  EXPECT_EQ(got.err, e2e::OnPlatform("write /dev/stdout: broken pipe\n",
+                                     "write /dev/stdout: No process is on the other end of the pipe.\n"));
   EXPECT_EQ(got.status, 1);
 }
 
 // An interrupt or termination signal while the tool waits on standard input
 // does not end it: it keeps reading until the input ends.
 TEST(Signals, DoNotEndTheRun) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "when the exe's console handler is in place cannot be seen from outside wine";
+  }
   for (int signo : {SIGINT, SIGTERM}) {
     int in[2];
     int out[2];
@@ -531,6 +550,9 @@ TEST(Huge, EndlessInputRunsOutOfMemoryGracefully) {
   if (RULESHIFT_SANITIZED) {
     GTEST_SKIP() << "the sanitizers need an unlimited address space";
   }
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "wine itself does not start in a bounded address space";
+  }
   e2e::Outcome got = e2e::Run(e2e::Invocation::Shell("ulimit -v 600000 && exec \"$0\" --input /dev/zero"));
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, "read /dev/zero: cannot allocate memory\n");
@@ -559,6 +581,9 @@ std::string MidSizedDocument(int n) {
 TEST(Huge, RunningOutOfMemoryAnywhereIsAFailure) {
   if (RULESHIFT_SANITIZED) {
     GTEST_SKIP() << "the sanitizers need an unlimited address space";
+  }
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "wine itself does not start in a bounded address space";
   }
   e2e::TempDir dir;
   e2e::WriteFile(dir.File("in.json"), MidSizedDocument(20000));

@@ -43,6 +43,23 @@ struct Invocation {
 
 Outcome Run(const Invocation& invocation);
 
+// Whether the binary under test is the Windows build, run under wine: the
+// system's own words and operation names in file failures differ, and some
+// cases have no Windows counterpart.
+inline constexpr bool kWindows = RULESHIFT_WINDOWS;
+inline std::string OnPlatform(const std::string& posix, const std::string& windows) {
+  return kWindows ? windows : posix;
+}
+// The failure of the status query of a path whose last part does not exist.
+inline std::string MissingInput(const std::string& path) {
+  return OnPlatform("stat " + path + ": no such file or directory\n",
+                    "CreateFile " + path + ": The system cannot find the file specified.\n");
+}
+// The version line's system and architecture.
+inline std::string PlatformName() {
+  return OnPlatform("linux-amd64", "windows-amd64");
+}
+
 // The path of the binary under test.
 std::string Binary();
 

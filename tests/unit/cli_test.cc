@@ -94,7 +94,7 @@ TEST(Version, LineAndStableDefaults) {
   EXPECT_EQ(first.version, "0.0.0-dev");
   EXPECT_EQ(first.commit, "undefined");
   version::Info stamped{"0.1.0", "2024-01-02T03:04:05Z", "0a1b2c3"};
-  EXPECT_EQ(stamped.String(), "0.1.0 0a1b2c3 linux-amd64 [2024-01-02T03:04:05Z]");
+  EXPECT_EQ(stamped.String(), std::string("0.1.0 0a1b2c3 ") + RULESHIFT_PLATFORM_NAME + " [2024-01-02T03:04:05Z]");
 }
 
 }  // namespace
