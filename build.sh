@@ -2,10 +2,10 @@
 # One entry for every set-up step: installs the Debian packages the build
 # needs when they are missing, configures, builds, then runs what is asked.
 #
-#   ./build.sh example   build and convert the bundled example
+#   ./build.sh example   build the tool and convert the bundled example
 #   ./build.sh test      build and run the whole test suite (also under
 #                        AddressSanitizer and UndefinedBehaviorSanitizer)
-#   ./build.sh build     build only (build/ruleshift)
+#   ./build.sh build     build the tool only (build/ruleshift), no tests
 #   ./build.sh bench     build and run the benchmark comparison (bench/)
 #   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
 #                        seconds (default 60)
@@ -15,6 +15,7 @@
 #   ./build.sh test-windows
 #                        cross-build and run the unit tests and the end-to-end
 #                        tests against the exe under wine
+#   ./build.sh help      this list
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -71,7 +72,7 @@ start_wine() {
 case "${1:-build}" in
   example)
     install_missing "${PACKAGES[@]}"
-    configure_and_build build
+    TARGETS=ruleshift configure_and_build build
     ./build/ruleshift --input examples/assertions.json
     echo
     ;;
@@ -84,7 +85,7 @@ case "${1:-build}" in
     ;;
   build)
     install_missing "${PACKAGES[@]}"
-    configure_and_build build
+    TARGETS=ruleshift configure_and_build build
     ;;
   bench)
     install_missing "${PACKAGES[@]}" jq time
@@ -139,8 +140,12 @@ case "${1:-build}" in
       -DRULESHIFT_E2E_PROGRAM="$PWD/build-windows-e2e/ruleshift-wine" -DRULESHIFT_E2E_WINDOWS=ON
     ctest --test-dir build-windows-e2e --output-on-failure "$(jobs_flag)"
     ;;
+  help | -h | --help)
+    # The commands, as the comment at the top of this file lists them.
+    sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
+    ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|windows|test-windows]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|windows|test-windows|help]" >&2
     exit 2
     ;;
 esac
