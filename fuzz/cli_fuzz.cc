@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   args.push_back(current);
 
   cmd::ConvertCmd convert;
-  cli::App app{"ruleshift", "converts directory check assertions into authorizer check_decision assertions",
-               convert.Flags()};
+  cli::App app{cmd::kProgram, cmd::kDescription, convert.Flags()};
   std::string out;
   std::string err;
   auto to = [](std::string& s) {

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr const char* kName = "ruleshift";
-constexpr const char* kDescription = "converts directory check assertions into authorizer check_decision assertions";
-
 // Writes the text and the line feed apart, so that a failure about memory
 // needs none to be printed.
 int exitErr(const failure::Failure& err) {
@@ -30,7 +27,7 @@ int run(const std::vector<std::string>& args) {
   procctx::SignalCapture capture(ctx);
 
   cmd::ConvertCmd convert;
-  cli::App app{kName, kDescription, convert.Flags()};
+  cli::App app{cmd::kProgram, cmd::kDescription, convert.Flags()};
   const cli::Sink out = [](std::string_view text) { return fileio::WriteStdout(text); };
   const cli::Sink err = [](std::string_view text) { return fileio::WriteStderr(text); };
   if (std::optional<int> ended = cli::Parse(app, args, out, err)) {

@@ -431,6 +431,12 @@ void ApplyDefaults(const std::vector<Flag>& flags) {
   }
 }
 
+std::vector<Flag> ListedFlags(const App& app) {
+  std::vector<Flag> listed = {HelpFlag()};
+  listed.insert(listed.end(), app.flags.begin(), app.flags.end());
+  return listed;
+}
+
 std::string HelpText(const App& app) {
   Flag help = HelpFlag();
   std::vector<const Flag*> flags = AllFlags(app, help);

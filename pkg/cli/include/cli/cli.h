@@ -65,6 +65,11 @@ void ApplyDefaults(const std::vector<Flag>& flags);
 // The help screen, every line ending in a line feed.
 std::string HelpText(const App& app);
 
+// Every flag the help screen lists, in its order: the help flag that the
+// parser adds, then the app's own. For other renderings of the same table,
+// such as the manual page.
+std::vector<Flag> ListedFlags(const App& app);
+
 // "PolicyName" -> "policy-name".
 std::string KebabCase(std::string_view field);
 

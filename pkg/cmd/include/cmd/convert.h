@@ -63,6 +63,11 @@ failure::Status Render(Decisions& decisions, memory::Buffer& out);
 // shows it: the reference the plan is cut from.
 failure::Status RenderMessage(const DecisionAssertions& document, memory::Buffer& out);
 
+// The program's name and what it does, as help, errors and manual say them.
+inline constexpr const char* kProgram = "ruleshift";
+inline constexpr const char* kDescription =
+    "converts directory check assertions into authorizer check_decision assertions";
+
 struct ConvertCmd {
   std::string Input;
   std::string Output;
