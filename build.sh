@@ -77,7 +77,7 @@ case "${1:-build}" in
     echo
     ;;
   test)
-    install_missing "${PACKAGES[@]}" groff-base man-db
+    install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema
     configure_and_build build
     ctest --test-dir build --output-on-failure "$(jobs_flag)"
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRULESHIFT_SANITIZE=ON
