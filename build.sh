@@ -11,6 +11,8 @@
 #                        seconds (default 60)
 #   ./build.sh release   build with version, commit and UTC build time from git,
 #                        for Linux and for Windows (a zip of the exe and README)
+#   ./build.sh package   a stamped Debian package (build-release/ruleshift_*.deb),
+#                        checked with lintian
 #   ./build.sh windows   cross-build build-windows/ruleshift.exe with mingw-w64
 #   ./build.sh test-windows
 #                        cross-build and run the unit tests and the end-to-end
@@ -122,6 +124,17 @@ case "${1:-build}" in
     (cd build-release-windows/zip && cmake -E tar cf "../$zip" --format=zip ruleshift.exe README.md)
     echo "build-release-windows/$zip"
     ;;
+  package)
+    install_missing "${PACKAGES[@]}" git lintian
+    version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
+    TARGETS=ruleshift configure_and_build build-release -DRULESHIFT_TESTS=OFF \
+      -DRULESHIFT_VERSION="${version:-0.0.0}" -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)" \
+      -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+    (cd build-release && cpack -G DEB >/dev/null)
+    deb=$(ls build-release/ruleshift_*.deb)
+    lintian --fail-on error "$deb"
+    echo "$deb"
+    ;;
   windows)
     install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     TARGETS=ruleshift build_windows -DRULESHIFT_TESTS=OFF
@@ -145,7 +158,7 @@ case "${1:-build}" in
     sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|windows|test-windows|help]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|package|windows|test-windows|help]" >&2
     exit 2
     ;;
 esac
