@@ -37,20 +37,6 @@ bool LibraryReadsDifferently(std::string_view input) {
   return false;
 }
 
-bool SameRows(const protojson::Rows& a, const protojson::Rows& b) {
-  if (a.size() != b.size() || a.columns() != b.columns()) {
-    return false;
-  }
-  for (std::size_t row = 0; row < a.size(); ++row) {
-    for (std::size_t column = 0; column < a.columns(); ++column) {
-      if (a.Cell(row, column) != b.Cell(row, column) || a.Flag(row, column) != b.Flag(row, column)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -67,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     return 0;
   }
-  if (!rows || !SameRows(*rows, protojson::RowsOf(ours, cmd::CheckShape()))) {
+  if (!rows || !protojson::SameCells(*rows, protojson::RowsOf(ours, cmd::CheckShape()))) {
     std::abort();
   }
   if (LibraryReadsDifferently(input)) {

@@ -49,17 +49,6 @@ failure::Status WriteFd(int fd, std::string_view name, std::string_view data) {
 
 }  // namespace
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)), name_(std::move(other.name_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kClosed);
-    name_ = std::move(other.name_);
-  }
-  return *this;
-}
-
 void File::Close() {
   if (handle_ != kClosed) {
     ::close(static_cast<int>(handle_));

@@ -106,17 +106,6 @@ File StandardStream(DWORD which, const char* name) {
 
 }  // namespace
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)), name_(std::move(other.name_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kClosed);
-    name_ = std::move(other.name_);
-  }
-  return *this;
-}
-
 void File::Close() {
   if (handle_ != kClosed) {
     CloseHandle(reinterpret_cast<HANDLE>(handle_));

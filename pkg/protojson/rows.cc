@@ -353,6 +353,20 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape) {
   }
 }
 
+bool SameCells(const Rows& a, const Rows& b) {
+  if (a.size() != b.size() || a.columns() != b.columns()) {
+    return false;
+  }
+  for (std::size_t row = 0; row < a.size(); ++row) {
+    for (std::size_t column = 0; column < a.columns(); ++column) {
+      if (a.Cell(row, column) != b.Cell(row, column)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 Rows RowsOf(const Message& document, const RowShape& shape) {
   Rows rows;
   RowBuilder builder(rows, shape);

@@ -228,20 +228,6 @@ TEST(Decode, AssertionsKeepDocumentOrder) {
 // rows.
 namespace rows {
 
-bool SameRows(const protojson::Rows& a, const protojson::Rows& b) {
-  if (a.size() != b.size() || a.columns() != b.columns()) {
-    return false;
-  }
-  for (std::size_t row = 0; row < a.size(); ++row) {
-    for (std::size_t column = 0; column < a.columns(); ++column) {
-      if (a.Cell(row, column) != b.Cell(row, column) || a.Flag(row, column) != b.Flag(row, column)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 struct Outcome {
   bool accepted;
   bool fast;
@@ -264,7 +250,7 @@ Outcome Check(const std::string& name, const std::string& input) {
   if (!rows) {
     return {false, false, rows.error().message};
   }
-  EXPECT_TRUE(SameRows(*rows, protojson::RowsOf(message, cmd::CheckShape()))) << name;
+  EXPECT_TRUE(protojson::SameCells(*rows, protojson::RowsOf(message, cmd::CheckShape()))) << name;
   return {true, rows->fast(), ""};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "failure/failure.h"
 #include "memory/memory.h"
@@ -20,8 +21,15 @@ class File {
   ~File() { Close(); }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
+  File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)), name_(std::move(other.name_)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = std::exchange(other.handle_, kClosed);
+      name_ = std::move(other.name_);
+    }
+    return *this;
+  }
 
   bool is_open() const { return handle_ != kClosed; }
   // The path used in failure texts.

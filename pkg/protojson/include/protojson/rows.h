@@ -63,6 +63,9 @@ class Rows {
   std::unique_ptr<google::protobuf::Message> message_;
 };
 
+// Whether two tables hold the same cells.
+bool SameCells(const Rows& a, const Rows& b);
+
 // Decodes `input` as Decode does with the default options (unknown members
 // discarded, registry of generated types, nesting limit 10000) and yields
 // the table. The rows keep the input.
