@@ -14,16 +14,25 @@ namespace {
 
 std::atomic<Context*> g_target{nullptr};
 
+// Runs on a thread of the system's. Windows ends the process once the
+// handler of a close, log-off or shutdown event returns, so for those it
+// does not return: the run goes on until it ends or the system's own time
+// limit for the event runs out.
 BOOL WINAPI CancelOnEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      if (Context* ctx = g_target.load(std::memory_order_relaxed)) {
+        ctx->Cancel();
+      }
+      return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       if (Context* ctx = g_target.load(std::memory_order_relaxed)) {
         ctx->Cancel();
       }
+      Sleep(INFINITE);
       return TRUE;
     default: return FALSE;
   }
