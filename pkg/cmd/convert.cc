@@ -1,15 +1,11 @@
 #include "cmd/convert.h"
 
 #include <cctype>
-#include <new>
 
 #include "fileio/fileio.h"
-#include "jsonwrite/jsonwrite.h"
 #include "memory/memory.h"
 #include "plan.h"
-#include "protojson/protojson.h"
 #include "protojson/rows.h"
-#include "resource/resource.h"
 #include "status/status.h"
 #include "tolmar/authorizer/v2/api/identity_context.pb.h"
 #include "version/version.h"
@@ -33,16 +29,10 @@ IdentityTypeValue ResolveIdentityType(const std::string& option) {
   return type;
 }
 
-// Runs one step; memory that runs out anywhere in it becomes the step's
-// failure instead of ending the process. What the step built so far goes
-// with the unwinding, and files it opened are closed.
-template <class Step>
-auto FailingOutOfMemory(Step step) -> decltype(step()) {
-  try {
-    return step();
-  } catch (const std::bad_alloc&) {
-    return failure::Fail(failure::kOutOfMemory);
-  }
+// A step's failure when memory runs out in it; files the step opened are
+// closed by the unwinding.
+failure::Failure RanOut() {
+  return failure::Failure{failure::kOutOfMemory};
 }
 
 }  // namespace
@@ -102,7 +92,7 @@ std::vector<cli::Flag> ConvertCmd::Flags() {
 }
 
 failure::Status ConvertCmd::Run(const procctx::Context& ctx) const {
-  return FailingOutOfMemory([&] { return RunStages(ctx); });
+  return failure::CatchingOutOfMemory([&] { return RunStages(ctx); }, RanOut);
 }
 
 failure::Status ConvertCmd::RunStages(const procctx::Context& ctx) const {
@@ -129,15 +119,16 @@ failure::Status ConvertCmd::RunStages(const procctx::Context& ctx) const {
 }
 
 failure::Result<Checks> ConvertCmd::load(const procctx::Context& /*ctx*/) const {
-  return FailingOutOfMemory([&] { return Load(); });
+  return failure::CatchingOutOfMemory([&] { return Load(); }, RanOut);
 }
 
 failure::Result<Decisions> ConvertCmd::transform(const procctx::Context& /*ctx*/, Checks checks) const {
-  return FailingOutOfMemory([&]() -> failure::Result<Decisions> { return Transform(std::move(checks)); });
+  return failure::CatchingOutOfMemory([&]() -> failure::Result<Decisions> { return Transform(std::move(checks)); },
+                                      RanOut);
 }
 
 failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, Decisions decisions) const {
-  return FailingOutOfMemory([&] { return Persist(std::move(decisions)); });
+  return failure::CatchingOutOfMemory([&] { return Persist(std::move(decisions)); }, RanOut);
 }
 
 failure::Result<Checks> ConvertCmd::Load() const {

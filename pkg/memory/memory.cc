@@ -13,10 +13,6 @@ namespace {
 // (keys, samples, short documents) and a region each would cost system calls.
 constexpr std::size_t kMinSize = 256;
 
-std::size_t RoundUp(std::size_t n, std::size_t to) {
-  return (n + to - 1) / to * to;
-}
-
 }  // namespace
 
 Buffer::~Buffer() {
@@ -67,7 +63,7 @@ bool Buffer::TryReserve(std::size_t extra) {
     capacity_ = grown;
     return true;
   }
-  grown = RoundUp(grown, pages::kHugePage);
+  grown = pages::RoundUp(grown, pages::kHugePage);
   char* fresh = nullptr;
   if (capacity_ >= pages::kHugePage) {
     fresh = pages::Grow(data_, capacity_, grown, discarded_);

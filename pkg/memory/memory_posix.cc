@@ -7,13 +7,6 @@
 #include "pages.h"
 
 namespace memory::pages {
-namespace {
-
-std::size_t RoundUp(std::size_t n, std::size_t to) {
-  return (n + to - 1) / to * to;
-}
-
-}  // namespace
 
 char* Map(std::size_t bytes) {
   void* p = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -1,7 +1,6 @@
 // Decoding: walks the message's descriptor while the lexer hands out tokens,
 // in one forward pass.
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -337,13 +336,13 @@ class Decoder {
 }  // namespace
 
 failure::Status Decode(std::string_view input, google::protobuf::Message& message, const DecodeOptions& options) {
-  try {
-    message.Clear();
-    Decoder decoder(input, options);
-    return decoder.Document(message);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(internal::OutOfMemory());
-  }
+  return failure::CatchingOutOfMemory(
+      [&] {
+        message.Clear();
+        Decoder decoder(input, options);
+        return decoder.Document(message);
+      },
+      internal::OutOfMemory);
 }
 
 }  // namespace protojson

@@ -1,6 +1,5 @@
 // Encoding: fields in byte order of their names, straight into the writer.
 #include <algorithm>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -391,12 +390,12 @@ class Encoder {
 
 failure::Status Encode(const google::protobuf::Message& message, jsonwrite::Writer& writer,
                        const EncodeOptions& options) {
-  try {
-    Encoder encoder(writer, options);
-    return encoder.Top(message);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(internal::OutOfMemory());
-  }
+  return failure::CatchingOutOfMemory(
+      [&] {
+        Encoder encoder(writer, options);
+        return encoder.Top(message);
+      },
+      internal::OutOfMemory);
 }
 
 }  // namespace protojson

@@ -1,7 +1,7 @@
 // The keys of a JSON text's objects, read with the decoder's own lexer.
 #include <cstddef>
-#include <new>
 
+#include "errors.h"
 #include "lexer.h"
 #include "protojson/protojson.h"
 
@@ -37,11 +37,7 @@ failure::Result<std::vector<std::vector<std::string>>> Keys(std::string_view tex
 }  // namespace
 
 failure::Result<std::vector<std::vector<std::string>>> ObjectKeys(std::string_view text) {
-  try {
-    return Keys(text);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(internal::OutOfMemory());
-  }
+  return failure::CatchingOutOfMemory([&] { return Keys(text); }, internal::OutOfMemory);
 }
 
 }  // namespace protojson

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <new>
 #include <string>
 
 #include "lexer.h"
@@ -63,15 +62,12 @@ class Levels {
       Level* level = element_;
       const auto& path = shape.columns[c];
       for (std::size_t i = 0; level != nullptr && i < path.size(); ++i) {
-        Level::Field* field = nullptr;
-        for (Level::Field& f : level->fields) {
-          if (f.index == path[i]->index()) {
-            field = &f;
-          }
-        }
-        if (field == nullptr) {
+        // Fields stand at their index; a level that is never fast has none.
+        const auto index = static_cast<std::size_t>(path[i]->index());
+        if (index >= level->fields.size()) {
           break;
         }
+        Level::Field* field = &level->fields[index];
         if (i + 1 == path.size()) {
           field->column = static_cast<int>(c);
         } else {
@@ -326,31 +322,31 @@ void Rows::Release(std::size_t row) {
 }
 
 failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape) {
-  try {
-    const Level& document = LevelsOf(shape);
-    {
-      Rows rows;
-      RowBuilder builder(rows, shape);
-      FastReader reader(input.view(), builder);
-      if (reader.Document(document)) {
-        builder.KeepInput(std::move(input));
+  return failure::CatchingOutOfMemory(
+      [&]() -> failure::Result<Rows> {
+        const Level& document = LevelsOf(shape);
+        {
+          Rows rows;
+          RowBuilder builder(rows, shape);
+          FastReader reader(input.view(), builder);
+          if (reader.Document(document)) {
+            builder.KeepInput(std::move(input));
+            return rows;
+          }
+        }
+        std::unique_ptr<Message> message(
+            google::protobuf::MessageFactory::generated_factory()->GetPrototype(shape.document)->New());
+        if (auto decoded = Decode(input.view(), *message); !decoded) {
+          return std::unexpected(std::move(decoded.error()));
+        }
+        input.Release();
+        Rows rows;
+        RowBuilder builder(rows, shape);
+        FillFromMessage(*message, shape, builder);
+        builder.KeepMessage(std::move(message));
         return rows;
-      }
-    }
-    std::unique_ptr<Message> message(
-        google::protobuf::MessageFactory::generated_factory()->GetPrototype(shape.document)->New());
-    if (auto decoded = Decode(input.view(), *message); !decoded) {
-      return std::unexpected(std::move(decoded.error()));
-    }
-    input.Release();
-    Rows rows;
-    RowBuilder builder(rows, shape);
-    FillFromMessage(*message, shape, builder);
-    builder.KeepMessage(std::move(message));
-    return rows;
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(internal::OutOfMemory());
-  }
+      },
+      internal::OutOfMemory);
 }
 
 bool SameCells(const Rows& a, const Rows& b) {

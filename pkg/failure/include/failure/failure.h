@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,18 @@ using Status = std::expected<void, Failure>;
 // same as a read that finds no memory). Steps with a form of their own,
 // such as the codec's prefix, put it in that form.
 inline constexpr const char* kOutOfMemory = "cannot allocate memory";
+
+// Runs `step` and yields what it yields; memory that runs out anywhere in it
+// becomes the failure that `ran_out` makes instead of an exception leaving
+// the module. What the step built goes with the unwinding.
+template <class Step, class RanOut>
+auto CatchingOutOfMemory(Step step, RanOut ran_out) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return std::unexpected<Failure>(ran_out());
+  }
+}
 
 inline std::unexpected<Failure> Fail(std::string message) {
   return std::unexpected<Failure>(Failure{std::move(message)});
