@@ -104,8 +104,8 @@ failure::Status ConvertCmd::RunStages(const procctx::Context& ctx) const {
   } cancel_on_return{child};
 
   if (Version) {
-    (void)fileio::WriteStdout(version::GetInfo().String() + "\n");
-    return {};
+    // A line that cannot be written is the command's failure.
+    return fileio::WriteStdout(version::GetInfo().String() + "\n");
   }
   auto checks = load(child);
   if (!checks) {

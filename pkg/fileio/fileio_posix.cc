@@ -85,7 +85,8 @@ failure::Result<File> OpenForReading(const std::string& path) {
 failure::Result<File> OpenForWriting(const std::string& path) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Write-only: a FIFO then waits for its reader, as a shell redirect does.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     return std::unexpected(PathError("open", path, errno));
@@ -94,28 +95,66 @@ failure::Result<File> OpenForWriting(const std::string& path) {
 }
 
 failure::Status ReadAll(const File& file, memory::Buffer& into) {
-  // A regular file tells its size up front, which saves regrowing.
+  const int fd = Fd(file);
+  // Reads up to `n` bytes at `at`; yields the count, 0 at the end of input.
+  auto read_some = [&](char* at, std::size_t n) -> failure::Result<std::size_t> {
+    for (;;) {
+      const ssize_t got = ::read(fd, at, n);
+      if (got >= 0) {
+        return static_cast<std::size_t>(got);
+      }
+      if (errno != EINTR) {
+        return std::unexpected(PathError("read", file.name(), errno));
+      }
+    }
+  };
+  // A regular file tells its size up front: the buffer takes exactly that,
+  // and the end is then confirmed with a small read beside it, so memory
+  // never holds more than the file.
   struct stat st {};
-  std::size_t chunk = std::size_t{1} << 16;
-  if (::fstat(Fd(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    chunk = static_cast<std::size_t>(st.st_size) + 1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (!into.TryReserve(size)) {
+      return std::unexpected(PathError("read", file.name(), ENOMEM));
+    }
+    while (into.size() < size) {
+      auto got = read_some(into.Tail(size - into.size()), size - into.size());
+      if (!got) {
+        return std::unexpected(std::move(got.error()));
+      }
+      if (*got == 0) {
+        return {};
+      }
+      into.Commit(*got);
+    }
+    char probe[4096];
+    auto got = read_some(probe, sizeof probe);
+    if (!got) {
+      return std::unexpected(std::move(got.error()));
+    }
+    if (*got == 0) {
+      return {};
+    }
+    // The file grew while it was read: go on as with a stream.
+    if (!into.TryReserve(*got)) {
+      return std::unexpected(PathError("read", file.name(), ENOMEM));
+    }
+    into.Append({probe, *got});
   }
+  // A stream: chunks that double up to 16 MiB.
+  std::size_t chunk = std::size_t{1} << 16;
   for (;;) {
     if (!into.TryReserve(chunk)) {
       return std::unexpected(PathError("read", file.name(), ENOMEM));
     }
-    char* tail = into.Tail(chunk);
-    ssize_t n = ::read(Fd(file), tail, chunk);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(PathError("read", file.name(), errno));
+    auto got = read_some(into.Tail(chunk), chunk);
+    if (!got) {
+      return std::unexpected(std::move(got.error()));
     }
-    if (n == 0) {
+    if (*got == 0) {
       return {};
     }
-    into.Commit(static_cast<std::size_t>(n));
+    into.Commit(*got);
     if (chunk < (std::size_t{1} << 24)) {
       chunk *= 2;
     }

@@ -32,66 +32,77 @@ constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 }  // namespace
 
 bool AppendQuoted(memory::Buffer& out, std::string_view text) {
+  // Escapes can make a byte six; room for that is reserved a slice at a
+  // time, so a long text never asks for six times its length at once.
+  constexpr std::size_t kSlice = std::size_t{1} << 16;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  // Worst case: every byte becomes \u00XX.
-  char* dst = out.Tail(n * 6 + 2);
-  char* p = dst;
   bool valid = true;
-  *p++ = '"';
   std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    const std::uint8_t cls = kClasses[c];
-    if (cls == 0) {
-      *p++ = static_cast<char>(c);
-      ++i;
-      continue;
+  do {
+    const std::size_t end = n - i > kSlice ? i + kSlice : n;
+    // A character that starts in the slice may end after it (six more
+    // bytes), and the slices at either end carry a quote.
+    char* dst = out.Tail((end - i) * 6 + 8);
+    char* p = dst;
+    if (i == 0) {
+      *p++ = '"';
     }
-    if (cls == 1) {
-      *p++ = '\\';
-      switch (c) {
-        case '"': *p++ = '"'; break;
-        case '\\': *p++ = '\\'; break;
-        case '\b': *p++ = 'b'; break;
-        case '\f': *p++ = 'f'; break;
-        case '\n': *p++ = 'n'; break;
-        case '\r': *p++ = 'r'; break;
-        case '\t': *p++ = 't'; break;
-        default:
-          *p++ = 'u';
-          *p++ = '0';
-          *p++ = '0';
-          *p++ = kHex[c >> 4];
-          *p++ = kHex[c & 0xF];
-          break;
+    while (i < end) {
+      const unsigned char c = s[i];
+      const std::uint8_t cls = kClasses[c];
+      if (cls == 0) {
+        *p++ = static_cast<char>(c);
+        ++i;
+        continue;
       }
-      ++i;
-      continue;
-    }
-    std::size_t len = utf8::SequenceLength(s + i, n - i);
-    if (len == 0) {
-      valid = false;
-      for (char e : std::string_view("\\ufffd")) {
-        *p++ = e;
+      if (cls == 1) {
+        *p++ = '\\';
+        switch (c) {
+          case '"': *p++ = '"'; break;
+          case '\\': *p++ = '\\'; break;
+          case '\b': *p++ = 'b'; break;
+          case '\f': *p++ = 'f'; break;
+          case '\n': *p++ = 'n'; break;
+          case '\r': *p++ = 'r'; break;
+          case '\t': *p++ = 't'; break;
+          default:
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = kHex[c >> 4];
+            *p++ = kHex[c & 0xF];
+            break;
+        }
+        ++i;
+        continue;
       }
-      ++i;
-      continue;
-    }
-    if (len == 3 && c == 0xE2 && s[i + 1] == 0x80 && (s[i + 2] == 0xA8 || s[i + 2] == 0xA9)) {
-      for (char e : std::string_view(s[i + 2] == 0xA8 ? "\\u2028" : "\\u2029")) {
-        *p++ = e;
+      std::size_t len = utf8::SequenceLength(s + i, n - i);
+      if (len == 0) {
+        valid = false;
+        for (char e : std::string_view("\\ufffd")) {
+          *p++ = e;
+        }
+        ++i;
+        continue;
       }
-      i += 3;
-      continue;
+      if (len == 3 && c == 0xE2 && s[i + 1] == 0x80 && (s[i + 2] == 0xA8 || s[i + 2] == 0xA9)) {
+        for (char e : std::string_view(s[i + 2] == 0xA8 ? "\\u2028" : "\\u2029")) {
+          *p++ = e;
+        }
+        i += 3;
+        continue;
+      }
+      for (std::size_t k = 0; k < len; ++k) {
+        *p++ = static_cast<char>(s[i + k]);
+      }
+      i += len;
     }
-    for (std::size_t k = 0; k < len; ++k) {
-      *p++ = static_cast<char>(s[i + k]);
+    if (i == n) {
+      *p++ = '"';
     }
-    i += len;
-  }
-  *p++ = '"';
-  out.Commit(static_cast<std::size_t>(p - dst));
+    out.Commit(static_cast<std::size_t>(p - dst));
+  } while (i < n);
   return valid;
 }
 

@@ -28,16 +28,29 @@ char* Map(std::size_t bytes) {
 }
 
 char* Grow(char* data, std::size_t old_bytes, std::size_t new_bytes, std::size_t /*keep_from*/) {
-  char* fresh = Map(new_bytes);
-  if (fresh == nullptr) {
-    return nullptr;
+  // In place when the pages after the region are free: nothing moves and
+  // the region stays aligned.
+  if (mremap(data, old_bytes, new_bytes, 0) != MAP_FAILED) {
+    madvise(data, new_bytes, MADV_HUGEPAGE);
+    return data;
   }
-  // Move the pages in use instead of copying them.
-  if (mremap(data, old_bytes, old_bytes, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) == MAP_FAILED) {
+  // Otherwise into a fresh aligned region, moving the pages in use instead
+  // of copying them.
+  if (char* fresh = Map(new_bytes); fresh != nullptr) {
+    if (mremap(data, old_bytes, old_bytes, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) != MAP_FAILED) {
+      return fresh;
+    }
     munmap(fresh, new_bytes);
+  }
+  // When the address space cannot hold both regions at once, let the system
+  // move the region wherever it fits: it needs only the growth, though the
+  // new place may not be aligned to huge pages.
+  void* moved = mremap(data, old_bytes, new_bytes, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) {
     return nullptr;
   }
-  return fresh;
+  madvise(moved, new_bytes, MADV_HUGEPAGE);
+  return static_cast<char*>(moved);
 }
 
 void Unmap(char* data, std::size_t bytes) {

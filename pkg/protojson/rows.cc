@@ -22,8 +22,6 @@ using internal::Token;
 
 namespace {
 
-constexpr std::size_t kStoreChunk = std::size_t{1} << 20;
-
 // The fields of one message type as the fast reader knows them.
 struct Level {
   enum class Kind { kString, kBool, kMessage, kList, kOther };
@@ -131,15 +129,17 @@ class RowBuilder {
   void StartRow() { row_ = fresh_; }
   void SetText(int column, std::string_view text) { row_[static_cast<std::size_t>(column)] = text; }
   void SetFlag(int column, bool value) { row_[static_cast<std::size_t>(column)] = value ? Rows::kTrue : Rows::kFalse; }
-  // A decoded text that does not live in the input is copied to the store.
+  // A decoded text that does not live in the input is copied to the store:
+  // short ones into the current chunk, long ones into a block of their own,
+  // which leaves the current chunk as it is.
   std::string_view Keep(std::string_view text) {
-    if (text.size() > kStoreChunk / 4) {
-      rows_.store_.push_back(std::make_unique<char[]>(text.size()));
-      std::memcpy(rows_.store_.back().get(), text.data(), text.size());
-      return {rows_.store_.back().get(), text.size()};
+    if (text.size() > kRowStoreChunk / 4) {
+      char* block = rows_.store_.emplace_back(std::make_unique<char[]>(text.size())).get();
+      std::memcpy(block, text.data(), text.size());
+      return {block, text.size()};
     }
-    if (rows_.store_.empty() || store_used_ + text.size() > kStoreChunk) {
-      current_ = rows_.store_.emplace_back(std::make_unique<char[]>(kStoreChunk)).get();
+    if (current_ == nullptr || store_used_ + text.size() > kRowStoreChunk) {
+      current_ = rows_.store_.emplace_back(std::make_unique<char[]>(kRowStoreChunk)).get();
       store_used_ = 0;
     }
     char* at = current_ + store_used_;

@@ -255,6 +255,20 @@ TEST(Version, DateInLocalTimeWithItsOffset) {
   }
 }
 
+// A version line that cannot be written is the command's failure.
+TEST(Version, WriteFailureIsACommandFailure) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "Windows has no /dev/full";
+  }
+  e2e::TempDir dir;
+  e2e::Outcome full = e2e::Run({{"--version"}, std::nullopt, dir.path(), "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "write /dev/stdout: no space left on device\n");
+  e2e::Outcome closed = e2e::Run(e2e::Invocation::Shell("exec \"$0\" --version >&-"));
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "write /dev/stdout: bad file descriptor\n");
+}
+
 TEST(Help, WriteFailureIsAParseError) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "Windows has no /dev/full";

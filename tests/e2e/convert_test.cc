@@ -69,6 +69,19 @@ Decision OneDecision(const std::string& identity) {
   return d;
 }
 
+// A document of `n` assertions with escapes and non-ASCII text.
+std::string MidSizedDocument(int n) {
+  std::string doc = "{\"assertions\":[";
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    doc += i > 0 ? "," : "";
+    doc += "{\"check\":{\"objectType\":\"doc\",\"object_id\":\"d-" + k + "\",\"relation\":\"can_read\",";
+    doc += "\"subjectType\":\"user\",\"subjectId\":\"u\\u00e9-" + k + "<&>\"},\"expected\":";
+    doc += i % 3 == 0 ? "true}" : "false}";
+  }
+  return doc + "]}";
+}
+
 TEST(Convert, WorkedExampleToStandardOutput) {
   e2e::Outcome got = e2e::Run({{"--input", kExample}, std::nullopt, "", ""});
   EXPECT_EQ(got.err, "");
@@ -372,6 +385,41 @@ TEST(Files, ClosedPipe) {
   EXPECT_EQ(got.status, 1);
 }
 
+// A FIFO as the output waits for its reader, as a shell redirect does; the
+// reader, which comes after the tool opened it, gets the whole document.
+TEST(Files, OutputFifoWaitsForItsReader) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "Windows has no FIFOs";
+  }
+  e2e::TempDir dir;
+  const std::string fifo = dir.File("out.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A document that fits in a pipe's buffer and one that does not.
+  for (const std::string& input : {e2e::ReadFile(kExample), MidSizedDocument(2000)}) {
+    e2e::WriteFile(dir.File("in.json"), input);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const std::string binary = e2e::Binary();
+      execl(binary.c_str(), binary.c_str(), "--input", dir.File("in.json").c_str(), "--output", fifo.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const bool waits = e2e::WaitForKernelWait(pid, "wait_for_partner");
+    EXPECT_TRUE(waits) << "the tool did not wait for a reader";
+    if (!waits) {
+      // It may be stuck writing to a FIFO that nobody reads.
+      kill(pid, SIGKILL);
+    }
+    const std::string document = waits ? e2e::ReadFile(fifo) : "";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) || !waits);
+    EXPECT_EQ(status, 0);
+    const e2e::Outcome reference = e2e::Run({{"--stdin"}, input});
+    EXPECT_TRUE(document == reference.out) << document.size() << " bytes, not " << reference.out.size();
+  }
+}
+
 // An interrupt or termination signal while the tool waits on standard input
 // does not end it: it keeps reading until the input ends.
 TEST(Signals, DoNotEndTheRun) {
@@ -525,6 +573,27 @@ TEST(Huge, HundredMegabyteString) {
   EXPECT_NE(out.find("\"identity\": \"" + subject + "\""), std::string::npos);
 }
 
+// A long text with an escape, then a short one with an escape: the second
+// is kept beside the first, from the input file and from standard input.
+TEST(Huge, LongEscapedTextThenShortOne) {
+  const std::string body = "\"objectId\":\"\\n" + std::string(262144, 'a') + "\",\"relation\":\"\\t\"}}]}";
+  const std::string input = R"({"assertions":[{"check":{)" + body;
+  // A member the row reader leaves to the exact decoder.
+  const std::string exact = R"({"assertions":[{"check":{"zz":0,)" + body;
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("in.json"), input);
+  const e2e::Outcome reference = e2e::Run({{"--stdin"}, exact, dir.path()});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  EXPECT_EQ(reference.out.size(), 262576U);
+  for (const e2e::Invocation& invocation :
+       {e2e::Invocation({"--input", "in.json"}, std::nullopt, dir.path()), e2e::Invocation({"--stdin"}, input)}) {
+    const e2e::Outcome got = e2e::Run(invocation);
+    EXPECT_EQ(got.status, 0) << invocation.args[0];
+    EXPECT_EQ(got.err, "") << invocation.args[0];
+    EXPECT_TRUE(got.out == reference.out) << invocation.args[0];
+  }
+}
+
 TEST(Huge, NestingAtTheAllowance) {
   auto nested = [](int depth) {
     return "{\"x\":" + std::string(static_cast<std::size_t>(depth), '[') +
@@ -559,18 +628,6 @@ TEST(Huge, EndlessInputRunsOutOfMemoryGracefully) {
   EXPECT_EQ(got.status, 1);
 }
 
-// A document of `n` assertions with escapes and non-ASCII text.
-std::string MidSizedDocument(int n) {
-  std::string doc = "{\"assertions\":[";
-  for (int i = 0; i < n; ++i) {
-    const std::string k = std::to_string(i);
-    doc += i > 0 ? "," : "";
-    doc += "{\"check\":{\"objectType\":\"doc\",\"object_id\":\"d-" + k + "\",\"relation\":\"can_read\",";
-    doc += "\"subjectType\":\"user\",\"subjectId\":\"u\\u00e9-" + k + "<&>\"},\"expected\":";
-    doc += i % 3 == 0 ? "true}" : "false}";
-  }
-  return doc + "]}";
-}
 
 // Memory may run out at any step of a conversion: every bound on the address
 // space, from the least the program starts with up to one under which it

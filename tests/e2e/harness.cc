@@ -187,6 +187,23 @@ bool WaitForSignalMask(int pid, const char* field, const std::vector<int>& signa
   return false;
 }
 
+bool WaitForKernelWait(int pid, const std::string& wchan) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  // As above: checked every millisecond for up to two minutes.
+  for (int i = 0; i < 120000; ++i) {
+    const std::string stat = ReadFile(proc + "/stat");
+    const std::size_t state = stat.rfind(") ");
+    if (state == std::string::npos || stat[state + 2] == 'Z') {
+      return false;
+    }
+    if (ReadFile(proc + "/wchan") == wchan) {
+      return true;
+    }
+    usleep(1000);
+  }
+  return false;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ruleshift-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {

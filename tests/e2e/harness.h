@@ -83,6 +83,11 @@ class TempDir {
 // generous bound and yields whether the condition was met.
 bool WaitForSignalMask(int pid, const char* field, const std::vector<int>& signals, bool present);
 
+// Waits until process `pid` sleeps in the kernel function `wchan` (as
+// /proc/PID/wchan names it). Yields false when the process ends first or
+// after a generous bound.
+bool WaitForKernelWait(int pid, const std::string& wchan);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool Exists(const std::string& path);

@@ -2,6 +2,7 @@
 // tree: the same bytes, or the same failure, for every document and option.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "memory/memory.h"
 #include "protojson/protojson.h"
 #include "protojson/rows.h"
+#include "ruleshift.pb.h"
 #include "tolmar/directory/common/v3/common.pb.h"
 
 namespace {
@@ -84,6 +86,85 @@ TEST(Render, RowsMatchTheWholeTreeForEveryOption) {
       EXPECT_TRUE(whole.ok) << document_name << "/" << option_name << ": " << whole.text;
       EXPECT_EQ(rows.ok, whole.ok) << document_name << "/" << option_name;
       EXPECT_EQ(rows.text, whole.text) << document_name << "/" << option_name;
+    }
+  }
+}
+
+// Texts around every size boundary of the row reader's store of unescaped
+// texts (a quarter chunk and a whole chunk, just under, at and just over),
+// alone, several in a row, long then short, in every column: the row reader
+// takes them itself, with the cells and the output of the exact path.
+TEST(Render, TextsAroundTheStoreBoundariesMatchTheExactPath) {
+  constexpr std::size_t kQuarter = protojson::kRowStoreChunk / 4;
+  constexpr std::size_t kChunk = protojson::kRowStoreChunk;
+  // A JSON string literal whose decoded text is `size` bytes; an escaped one
+  // starts with "\n" and goes to the store, a plain one stays in the input.
+  const auto literal = [](std::size_t size, bool escaped) {
+    std::string text = "\"";
+    if (escaped && size > 0) {
+      text += "\\n";
+      --size;
+    }
+    text.append(size, 'a');
+    return text + "\"";
+  };
+  struct Cell {
+    std::size_t size;
+    bool escaped;
+  };
+  // Sequences of cells, laid out over the text columns in document order.
+  const std::vector<std::pair<std::string, std::vector<Cell>>> sequences = {
+      {"quarter_under", {{kQuarter - 1, true}, {1, true}}},
+      {"quarter_at", {{kQuarter, true}, {1, true}}},
+      {"quarter_over_then_short", {{kQuarter + 1, true}, {1, true}}},
+      {"chunk_under_then_short", {{kChunk - 1, true}, {2, true}}},
+      {"chunk_at_then_short", {{kChunk, true}, {1, true}}},
+      {"chunk_over_then_short", {{kChunk + 1, true}, {1, true}}},
+      {"short_long_short", {{3, true}, {kQuarter + 1, true}, {3, true}}},
+      {"quarters_fill_a_chunk", {{kQuarter, true}, {kQuarter, true}, {kQuarter, true}, {kQuarter, true}, {1, true}}},
+      {"under_quarters_cross_a_chunk",
+       {{kQuarter - 1, true}, {kQuarter - 1, true}, {kQuarter - 1, true}, {kQuarter - 1, true}, {kQuarter - 1, true}}},
+      {"long_runs",
+       {{kChunk + 1, true}, {kQuarter + 1, true}, {kQuarter, true}, {kQuarter, true}, {kQuarter, true}, {2, true}}},
+      {"plain_around_escaped", {{kQuarter + 1, false}, {1, true}, {kChunk, false}, {kQuarter - 1, true}, {0, true}}},
+  };
+  const std::array<std::string, 4> keys = {"objectType", "objectId", "relation", "subjectId"};
+  for (const auto& [name, cells] : sequences) {
+    // Each sequence starts once at every column, so every cell size meets
+    // every column.
+    for (std::size_t start = 0; start < keys.size(); ++start) {
+      // Row r holds the cells that fall on it, column by column.
+      std::vector<std::vector<std::pair<std::size_t, std::string>>> rows_of_cells(1);
+      for (std::size_t i = 0, slot = start; i < cells.size(); ++i, ++slot) {
+        if (slot > 0 && slot % keys.size() == 0) {
+          rows_of_cells.emplace_back();
+        }
+        rows_of_cells.back().emplace_back(slot % keys.size(), literal(cells[i].size, cells[i].escaped));
+      }
+      std::string document = R"({"assertions":[)";
+      for (std::size_t r = 0; r < rows_of_cells.size(); ++r) {
+        document += r == 0 ? R"({"check":{)" : R"(},"expected":true},{"check":{)";
+        for (std::size_t k = 0; k < rows_of_cells[r].size(); ++k) {
+          const auto& [column, text] = rows_of_cells[r][k];
+          document += (k == 0 ? "\"" : ",\"") + keys[column] + "\":" + text;
+        }
+      }
+      document += "}}]}";
+      const std::string label = name + "/column" + std::to_string(start);
+
+      tolmar::ruleshift::api::CheckAssertions message;
+      ASSERT_TRUE(protojson::Decode(document, message).has_value()) << label;
+      memory::Buffer input;
+      input.Append(document);
+      auto rows = protojson::DecodeRows(std::move(input), cmd::CheckShape());
+      ASSERT_TRUE(rows.has_value()) << label;
+      EXPECT_TRUE(rows->fast()) << label;
+      EXPECT_TRUE(protojson::SameCells(*rows, protojson::RowsOf(message, cmd::CheckShape()))) << label;
+
+      const auto [whole, by_rows] = Both(document, Options{});
+      ASSERT_TRUE(whole.ok) << label << ": " << whole.text;
+      EXPECT_TRUE(by_rows.ok) << label;
+      EXPECT_TRUE(by_rows.text == whole.text) << label;
     }
   }
 }
