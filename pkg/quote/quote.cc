@@ -1,6 +1,7 @@
 #include "quote/quote.h"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 
 #include "utf8/utf8.h"
 
@@ -14,27 +15,11 @@ struct Range {
   char32_t hi;
 };
 
-// Code points outside the printable classes: separators other than the ASCII
-// space, format and control characters, private use and non-characters.
-constexpr std::array<Range, 17> kNotPrintable = {{
-    {0x0000, 0x001F},
-    {0x007F, 0x00A0},
-    {0x00AD, 0x00AD},
-    {0x061C, 0x061C},
-    {0x1680, 0x1680},
-    {0x180E, 0x180E},
-    {0x2000, 0x200F},
-    {0x2028, 0x202F},
-    {0x205F, 0x206F},
-    {0x3000, 0x3000},
-    {0xD800, 0xF8FF},
-    {0xFEFF, 0xFEFF},
-    {0xFFF9, 0xFFFB},
-    {0xFFFE, 0xFFFF},
-    {0xE0000, 0xE007F},
-    {0xF0000, 0x10FFFF},
-    {0x110000, 0xFFFFFFFF},
-}};
+// Unicode's letters, marks, numbers, punctuation and symbols, and the ASCII
+// space, as the build wrote them from the Unicode Character Database.
+constexpr Range kPrintable[] = {
+#include "print_table.inc"
+};
 
 void AppendEscaped(std::string& out, char32_t r, char quote_char) {
   if (r == static_cast<char32_t>(quote_char) || r == '\\') {
@@ -78,15 +63,12 @@ void AppendEscaped(std::string& out, char32_t r, char quote_char) {
 }  // namespace
 
 bool IsPrint(char32_t r) {
-  if (r >= 0x20 && r < 0x7F) {
-    return true;
+  if (r < 0x80) {
+    return r >= 0x20 && r < 0x7F;
   }
-  for (const Range& range : kNotPrintable) {
-    if (r >= range.lo && r <= range.hi) {
-      return false;
-    }
-  }
-  return true;
+  const Range* after = std::upper_bound(std::begin(kPrintable), std::end(kPrintable), r,
+                                        [](char32_t c, const Range& range) { return c < range.lo; });
+  return after != std::begin(kPrintable) && r <= (after - 1)->hi;
 }
 
 std::string String(std::string_view s) {

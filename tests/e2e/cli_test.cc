@@ -188,6 +188,21 @@ const std::vector<Case>& Cases() {
        ParseError("unexpected argument --input"),
        1},
       {"no_negation", {"--no-stdin"}, std::nullopt, kUsage, ParseError("unknown flag --no-stdin"), 1},
+      // Quoted values show Unicode's printable characters as they are and
+      // escape the rest: a format character, an unassigned code point.
+      {"quoted_format_character",
+       {"--input", "--x\xd8\x80\xc3\xa9"},
+       std::nullopt,
+       kUsage,
+       ParseError("--input: expected string value but got \"--x\\u0600\xc3\xa9\" (long flag); perhaps try "
+                  "--input=\"--x\\u0600\xc3\xa9\"?"),
+       1},
+      {"quoted_unassigned",
+       {"--identity-type=\xcd\xb8"},
+       std::nullopt,
+       kUsage,
+       ParseError("--identity-type must be one of \"sub\",\"jwt\",\"manual\",\"none\" but got \"\\u0378\""),
+       1},
       {"case_sensitive",
        {"--Input"},
        std::nullopt,

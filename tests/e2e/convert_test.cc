@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "generate.h"
 #include "harness.h"
 
 namespace {
@@ -67,6 +68,36 @@ Decision OneDecision(const std::string& identity) {
   d.object_type = "doc";
   d.relation = "read";
   return d;
+}
+
+// A document that fits in memory converts: with an address space of a
+// quarter more than its input and output together, and 100 MB for the
+// program, a million assertions and a 100 MB subject id each give exactly
+// the document an unbounded run gives.
+TEST(Huge, DocumentsThatFitInMemoryConvert) {
+  if (RULESHIFT_SANITIZED) {
+    GTEST_SKIP() << "the sanitizers need an unlimited address space";
+  }
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "wine itself does not start in a bounded address space";
+  }
+  e2e::TempDir dir;
+  const std::vector<std::pair<std::string, std::string>> documents = {
+      {"million", bench::GenerateChecks(1000000)},
+      {"long_subject", OneCheck("\"" + std::string(100000000, 'a') + "\"")},
+  };
+  for (const auto& [name, document] : documents) {
+    e2e::WriteFile(dir.File("in.json"), document);
+    const e2e::Outcome reference = e2e::Run({{"-i", "in.json", "-o", "reference.json"}, std::nullopt, dir.path()});
+    ASSERT_EQ(reference.status, 0) << name << ": " << reference.err;
+    const std::string expected = e2e::ReadFile(dir.File("reference.json"));
+    e2e::Invocation bounded({"-i", "in.json", "-o", "out.json"}, std::nullopt, dir.path());
+    bounded.address_space = (document.size() + expected.size()) / 4 * 5 + 100000000;
+    const e2e::Outcome got = e2e::Run(bounded);
+    EXPECT_EQ(got.status, 0) << name;
+    EXPECT_EQ(got.err, "") << name;
+    EXPECT_TRUE(e2e::ReadFile(dir.File("out.json")) == expected) << name;
+  }
 }
 
 // A document of `n` assertions with escapes and non-ASCII text.

@@ -15,8 +15,10 @@ std::string String(std::string_view s);
 // One character (a code point) as a single-quoted literal.
 std::string Rune(char32_t r);
 
-// Whether a code point is printable: letters, marks, numbers, punctuation,
-// symbols and the ASCII space.
+// Whether a code point is printable: Unicode's letters, marks, numbers,
+// punctuation and symbols (general categories L, M, N, P, S) and the ASCII
+// space. Everything else (other spaces, controls, format characters,
+// surrogates, private use, unassigned code points) is escaped.
 bool IsPrint(char32_t r);
 
 }  // namespace quote
