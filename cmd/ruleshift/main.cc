@@ -43,8 +43,9 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed pipe must surface as a write failure, not end the process.
-  fileio::KeepRunningOnClosedPipes();
+  // A closed pipe or a drive that is not ready must surface as a failure,
+  // not end the process or wait on a dialog.
+  fileio::ReportFailuresAsValues();
   try {
     std::vector<std::string> arguments = args::FromMain(argc, argv);
     if (arguments.empty()) {

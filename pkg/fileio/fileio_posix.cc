@@ -173,7 +173,7 @@ failure::Status WriteStderr(std::string_view data) {
   return WriteFd(STDERR_FILENO, "/dev/stderr", data);
 }
 
-void KeepRunningOnClosedPipes() {
+void ReportFailuresAsValues() {
   (void)std::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -48,10 +48,20 @@ std::string ReasonText(DWORD code) {
       return reason.text;
     }
   }
+  // US English first, then the system's own language, then the number.
   wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD n = 0;
+  for (DWORD language : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
+    n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (n != 0 && text != nullptr) {
+      break;
+    }
+    if (text != nullptr) {
+      LocalFree(text);
+      text = nullptr;
+    }
+  }
   if (n == 0 || text == nullptr) {
     return "winapi error #" + std::to_string(code);
   }
@@ -72,8 +82,17 @@ failure::Failure PathError(std::string_view op, std::string_view path, DWORD cod
   return failure::Failure{std::move(text)};
 }
 
+// The path as the system is asked for it: UTF-16, in the long form when it
+// is long (failure texts still show it as given).
 std::wstring Wide(const std::string& path) {
-  const std::u16string wide = utf8::ToUtf16(path);
+  std::u16string wide = utf8::ToUtf16(path);
+  if (wide.size() >= 248) {
+    const DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring cwd(n, L'\0');
+    const DWORD got = GetCurrentDirectoryW(n, cwd.data());
+    cwd.resize(got < n ? got : 0);
+    wide = LongPathForm(wide, std::u16string(cwd.begin(), cwd.end()));
+  }
   return std::wstring(wide.begin(), wide.end());
 }
 
@@ -81,7 +100,40 @@ HANDLE Handle(const File& file) {
   return reinterpret_cast<HANDLE>(file.handle());
 }
 
+// A console shows UTF-16 whatever its code page: the text is turned into
+// UTF-16 (an invalid byte becomes U+FFFD) and written in bounded chunks that
+// keep surrogate pairs whole.
+failure::Status WriteConsole(HANDLE handle, std::string_view name, std::string_view data) {
+  constexpr std::size_t kChunk = 8192;
+  const std::u16string text = utf8::ToUtf16(data);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t n = text.size() - at < kChunk ? text.size() - at : kChunk;
+    if (at + n < text.size() && text[at + n - 1] >= 0xD800 && text[at + n - 1] <= 0xDBFF) {
+      --n;
+    }
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data() + at), static_cast<DWORD>(n), &written,
+                       nullptr)) {
+      return std::unexpected(PathError("write", name, GetLastError()));
+    }
+    if (written == 0) {
+      return failure::Fail("short write");
+    }
+    at += written;
+  }
+  return {};
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
 failure::Status WriteHandle(HANDLE handle, std::string_view name, std::string_view data) {
+  if (IsConsole(handle)) {
+    return WriteConsole(handle, name, data);
+  }
   while (!data.empty()) {
     const DWORD chunk = data.size() > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(data.size());
     DWORD written = 0;
@@ -167,22 +219,91 @@ failure::Result<File> OpenForReading(const std::string& path) {
 }
 
 failure::Result<File> OpenForWriting(const std::string& path) {
-  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return std::unexpected(PathError("open", path, GetLastError()));
   }
   return File(reinterpret_cast<std::intptr_t>(handle), path);
 }
 
+namespace {
+
+// Typed input arrives as UTF-16 and becomes UTF-8. A Ctrl+Z at the start of
+// a line ends the input; a read that Ctrl+C cut short is read again.
+failure::Status ReadConsole(HANDLE handle, const std::string& name, memory::Buffer& into) {
+  constexpr DWORD kChunk = 4096;
+  std::u16string pending;  // a high surrogate waiting for its pair
+  bool line_start = true;
+  for (;;) {
+    char16_t buffer[kChunk];
+    DWORD n = 0;
+    SetLastError(NO_ERROR);
+    if (!ReadConsoleW(handle, buffer, kChunk, &n, nullptr)) {
+      return std::unexpected(PathError("read", name, GetLastError()));
+    }
+    if (n == 0) {
+      if (GetLastError() == ERROR_OPERATION_ABORTED) {
+        continue;
+      }
+      break;
+    }
+    std::u16string_view got(buffer, n);
+    bool end = false;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      if (got[i] == u'\x1A' && line_start) {
+        got = got.substr(0, i);
+        end = true;
+        break;
+      }
+      line_start = got[i] == u'\n';
+    }
+    pending += got;
+    std::size_t keep = 0;
+    if (!end && !pending.empty() && pending.back() >= 0xD800 && pending.back() <= 0xDBFF) {
+      keep = 1;
+    }
+    const std::string text = utf8::FromUtf16(std::u16string_view(pending).substr(0, pending.size() - keep));
+    if (!into.TryReserve(text.size())) {
+      return std::unexpected(PathError("read", name, ERROR_NOT_ENOUGH_MEMORY));
+    }
+    into.Append(text);
+    pending.erase(0, pending.size() - keep);
+    if (end) {
+      break;
+    }
+  }
+  if (!pending.empty()) {
+    const std::string text = utf8::FromUtf16(pending);
+    if (!into.TryReserve(text.size())) {
+      return std::unexpected(PathError("read", name, ERROR_NOT_ENOUGH_MEMORY));
+    }
+    into.Append(text);
+  }
+  return {};
+}
+
+}  // namespace
+
 failure::Status ReadAll(const File& file, memory::Buffer& into) {
-  // A regular file tells its size up front, which saves regrowing.
-  std::size_t chunk = std::size_t{1} << 16;
+  if (IsConsole(Handle(file))) {
+    return ReadConsole(Handle(file), file.name(), into);
+  }
+  // A regular file tells its size up front: it is read in pieces of what
+  // is left of it, and its end is then confirmed with a small read.
+  std::size_t expected = 0;
   LARGE_INTEGER size{};
   if (GetFileType(Handle(file)) == FILE_TYPE_DISK && GetFileSizeEx(Handle(file), &size) && size.QuadPart > 0) {
-    chunk = static_cast<std::size_t>(size.QuadPart) + 1;
+    expected = static_cast<std::size_t>(size.QuadPart);
   }
+  std::size_t stream_chunk = expected > 0 ? std::size_t{1} << 12 : std::size_t{1} << 16;
   for (;;) {
+    std::size_t chunk = stream_chunk;
+    if (into.size() < expected) {
+      chunk = expected - into.size();
+    } else if (stream_chunk < (std::size_t{1} << 24)) {
+      stream_chunk *= 2;
+    }
     const DWORD want = chunk > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(chunk);
     if (!into.TryReserve(want)) {
       return std::unexpected(PathError("read", file.name(), ERROR_NOT_ENOUGH_MEMORY));
@@ -200,9 +321,6 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
       return {};
     }
     into.Commit(n);
-    if (chunk < (std::size_t{1} << 24)) {
-      chunk *= 2;
-    }
   }
 }
 
@@ -218,7 +336,10 @@ failure::Status WriteStderr(std::string_view data) {
   return WriteHandle(GetStdHandle(STD_ERROR_HANDLE), "/dev/stderr", data);
 }
 
-// A write to a closed pipe already fails with an error on Windows.
-void KeepRunningOnClosedPipes() {}
+// A write to a closed pipe already fails with an error on Windows; the
+// dialogs about drives that are not ready or files that cannot be opened go.
+void ReportFailuresAsValues() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
 
 }  // namespace fileio

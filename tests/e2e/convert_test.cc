@@ -659,7 +659,6 @@ TEST(Huge, EndlessInputRunsOutOfMemoryGracefully) {
   EXPECT_EQ(got.status, 1);
 }
 
-
 // Memory may run out at any step of a conversion: every bound on the address
 // space, from the least the program starts with up to one under which it
 // succeeds, ends with status 0 and the whole document, or with status 1, one

@@ -107,11 +107,18 @@ const std::vector<Rejected>& RejectedCases() {
        R"(syntax error (line 1:2): invalid escape code "abcdef" in string)"},
       {"low_then_low", R"({"\udc00\udc00":1})", R"(syntax error (line 1:2): invalid escape code "\\udc00" in string)"},
       // Quoted escapes show exactly Unicode's printable characters as they are.
-      {"escape_code_letter", "{\"a\":\"\\u\xc3\xa9" "aa\"}",
-       "syntax error (line 1:6): invalid escape code \"\\\\u\xc3\xa9" "aa\" in string"},
-      {"escape_code_unassigned", "{\"a\":\"\\u\xcd\xb8" "aa\"}",
+      {"escape_code_letter",
+       "{\"a\":\"\\u\xc3\xa9"
+       "aa\"}",
+       "syntax error (line 1:6): invalid escape code \"\\\\u\xc3\xa9"
+       "aa\" in string"},
+      {"escape_code_unassigned",
+       "{\"a\":\"\\u\xcd\xb8"
+       "aa\"}",
        R"(syntax error (line 1:6): invalid escape code "\\u\u0378aa" in string)"},
-      {"escape_code_format", "{\"a\":\"\\u\xd8\x80" "aa\"}",
+      {"escape_code_format",
+       "{\"a\":\"\\u\xd8\x80"
+       "aa\"}",
        R"(syntax error (line 1:6): invalid escape code "\\u\u0600aa" in string)"},
       {"high_then_high", R"({"\ud800\ud800":1})",
        R"(syntax error (line 1:2): invalid escape code "\\ud800" in string)"},

@@ -56,14 +56,14 @@ TEST(Quote, StringsEscapeWhatIsNotPrintable) {
       {"a b", "\"a b\""},
       {"q\"b\\", R"("q\"b\\")"},
       {"\n\t\a\x01\x7f", R"("\n\t\a\x01\x7f")"},
-      {"\xc3\xa9\xe6\x97\xa5", "\"\xc3\xa9\xe6\x97\xa5\""},    // letters
-      {"\xc2\xa0", R"("\u00a0")"},                             // no-break space
-      {"\xd8\x80\xdb\x9d", R"("\u0600\u06dd")"},                 // format characters
-      {"\xcd\xb8", R"("\u0378")"},                              // unassigned
-      {"\xf0\x9d\x85\xb3", R"("\U0001d173")"},                  // musical format character
-      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},             // a symbol
-      {"\xee\x80\x80", R"("\ue000")"},                          // private use
-      {"\xff", R"("\xff")"},                                    // not UTF-8
+      {"\xc3\xa9\xe6\x97\xa5", "\"\xc3\xa9\xe6\x97\xa5\""},  // letters
+      {"\xc2\xa0", R"("\u00a0")"},                           // no-break space
+      {"\xd8\x80\xdb\x9d", R"("\u0600\u06dd")"},             // format characters
+      {"\xcd\xb8", R"("\u0378")"},                           // unassigned
+      {"\xf0\x9d\x85\xb3", R"("\U0001d173")"},               // musical format character
+      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},          // a symbol
+      {"\xee\x80\x80", R"("\ue000")"},                       // private use
+      {"\xff", R"("\xff")"},                                 // not UTF-8
   };
   for (const auto& [text, quoted] : cases) {
     EXPECT_EQ(quote::String(text), quoted) << quoted;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace args {
@@ -11,5 +12,13 @@ namespace args {
 // where the system keeps the command line in another encoding, it is read
 // from there instead.
 std::vector<std::string> FromMain(int argc, char** argv);
+
+// A Windows command line split into arguments, the program's name first,
+// as Windows programs split it: blanks and tabs separate arguments outside
+// double quotes; backslashes are plain unless they stand before a quote,
+// where each pair gives one backslash and an odd one makes the quote plain;
+// a doubled quote inside quotes gives one quote and ends the quoted part.
+// The program's name follows the same rules.
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 
 }  // namespace args

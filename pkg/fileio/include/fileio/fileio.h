@@ -53,8 +53,9 @@ File Stdout();
 // Whether `path` names a directory; symbolic links are followed.
 failure::Result<bool> IsDirectory(const std::string& path);
 failure::Result<File> OpenForReading(const std::string& path);
-// Opens for reading and writing, created with mode 0666 (before the umask)
-// when absent and truncated to length zero when present.
+// Opens for writing only, created with mode 0666 (before the umask) when
+// absent and truncated to length zero when present. A FIFO waits for its
+// reader here, and a reader that leaves makes the write fail.
 failure::Result<File> OpenForWriting(const std::string& path);
 
 // Reads to the end of input. Interrupted reads are resumed.
@@ -68,8 +69,18 @@ failure::Status WriteAll(const File& file, std::string_view data);
 failure::Status WriteStdout(std::string_view data);
 failure::Status WriteStderr(std::string_view data);
 
-// Makes a write to a closed pipe fail like any other write instead of
-// ending the process. Called once at start-up.
-void KeepRunningOnClosedPipes();
+// The form in which Windows opens `path` whatever its length: a path of 248
+// UTF-16 units or more becomes absolute (against `current_directory`),
+// cleaned as Windows cleans it ("." and ".." resolved, "/" read as "\",
+// trailing dots and blanks of the last part dropped) and prefixed with
+// "\\?\" ("\\?\UNC\" for a share). Shorter paths, paths already in that
+// form and paths relative to another drive's directory stay as they are.
+std::u16string LongPathForm(std::u16string_view path, std::u16string_view current_directory);
+
+// Makes the system report file failures to the program instead of acting
+// on them: a write to a closed pipe fails like any other write instead of
+// ending the process, and a drive that is not ready fails instead of asking
+// the user in a dialog. Called once at start-up.
+void ReportFailuresAsValues();
 
 }  // namespace fileio
