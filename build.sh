@@ -141,7 +141,7 @@ case "${1:-build}" in
     echo "build-windows/ruleshift.exe"
     ;;
   test-windows)
-    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" wine wine64
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" wine wine64 tmux
     build_windows -DRULESHIFT_TESTS=ON
     start_wine
     ctest --test-dir build-windows --output-on-failure "$(jobs_flag)"

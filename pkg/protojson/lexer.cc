@@ -180,28 +180,6 @@ bool Lexer::Fail(failure::Failure failure) {
   return false;
 }
 
-bool Lexer::IsValueNext() const {
-  if (stack_.empty()) {
-    return last_ == kInvalid;
-  }
-  if (stack_.back() == kObjectOpen) {
-    return (last_ & kName) != 0;
-  }
-  return (last_ & (kArrayOpen | kComma)) != 0;
-}
-
-void Lexer::SkipSpace() {
-  const char* s = orig_.data();
-  const std::size_t n = orig_.size();
-  while (in_ < n) {
-    const char c = s[in_];
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
-      return;
-    }
-    ++in_;
-  }
-}
-
 bool Lexer::Consume(Kind kind, std::size_t size, Token& tok) {
   tok.kind = kind;
   tok.pos = in_;

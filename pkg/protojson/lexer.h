@@ -67,8 +67,28 @@ class Lexer {
   bool ParseString(std::size_t start, Token& tok);
   bool Consume(Kind kind, std::size_t size, Token& tok);
   bool Fail(failure::Failure failure);
-  bool IsValueNext() const;
-  void SkipSpace();
+  [[gnu::always_inline]] bool IsValueNext() const {
+    if (stack_.empty()) {
+      return last_ == kInvalid;
+    }
+    if (stack_.back() == kObjectOpen) {
+      return (last_ & kName) != 0;
+    }
+    return (last_ & (kArrayOpen | kComma)) != 0;
+  }
+  // On the path of every token: kept inline whatever the inliner's budget
+  // (the hardening flags make it smaller).
+  [[gnu::always_inline]] void SkipSpace() {
+    const char* s = orig_.data();
+    const std::size_t n = orig_.size();
+    while (in_ < n) {
+      const char c = s[in_];
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+        return;
+      }
+      ++in_;
+    }
+  }
   failure::Failure UnexpectedToken(const Token& tok) const;
 
   std::string_view orig_;

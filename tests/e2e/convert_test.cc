@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -326,6 +327,26 @@ TEST(Files, OutputMayBeTheInput) {
   e2e::Outcome got = e2e::Run({{"-i", "doc.json", "-o", "doc.json"}, std::nullopt, dir.path(), ""});
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(e2e::ReadFile(dir.File("doc.json")), e2e::ReadFile(kGolden));
+}
+
+// Paths of 300 characters and more, relative and through "..", are read
+// and written like any other.
+TEST(Files, LongPaths) {
+  e2e::TempDir dir;
+  const std::string part(100, 'd');
+  const std::string deep = part + "/" + part + "/" + part;
+  std::filesystem::create_directories(dir.File(deep));
+  e2e::WriteFile(dir.File(deep + "/in.json"), e2e::ReadFile(kExample));
+  const std::string input = deep + "/../" + part + "/./in.json";
+  const std::string output = deep + "/out-" + std::string(40, 'o') + ".json";
+  ASSERT_GE(input.size(), 300U);
+  e2e::Outcome got = e2e::Run({{"--input", input, "--output", output}, std::nullopt, dir.path()});
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(e2e::ReadFile(dir.File(output)), e2e::ReadFile(kGolden));
+  // A failure shows the path as it was given.
+  got = e2e::Run({{"--input", deep + "/missing.json"}, std::nullopt, dir.path()});
+  EXPECT_EQ(got.err, e2e::MissingInput(deep + "/missing.json"));
 }
 
 TEST(Files, MissingOutputDirectory) {
