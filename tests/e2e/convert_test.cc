@@ -73,7 +73,7 @@ Decision OneDecision(const std::string& identity) {
 
 // A document that fits in memory converts: with an address space of a
 // quarter more than its input and output together, and 100 MB for the
-// program, a million assertions and a 100 MB subject id each give exactly
+// program, a million assertions and a 100 MiB subject id each give exactly
 // the document an unbounded run gives.
 TEST(Huge, DocumentsThatFitInMemoryConvert) {
   if (RULESHIFT_SANITIZED) {
@@ -85,7 +85,7 @@ TEST(Huge, DocumentsThatFitInMemoryConvert) {
   e2e::TempDir dir;
   const std::vector<std::pair<std::string, std::string>> documents = {
       {"million", bench::GenerateChecks(1000000)},
-      {"long_subject", OneCheck("\"" + std::string(100000000, 'a') + "\"")},
+      {"long_subject", OneCheck("\"" + std::string(100u << 20, 'a') + "\"")},
   };
   for (const auto& [name, document] : documents) {
     e2e::WriteFile(dir.File("in.json"), document);
