@@ -5,6 +5,7 @@
 
 #include "cli/cli.h"
 #include "cmd/convert.h"
+#include "cmd/convert_testing.h"
 #include "generate.h"
 #include "memory/memory.h"
 #include "protojson/protojson.h"
@@ -20,22 +21,20 @@ const std::string& Document() {
 }
 
 cmd::ConvertCmd Defaults() {
-  cmd::ConvertCmd convert;
-  cli::ApplyDefaults(convert.Flags());
-  return convert;
+  return cli::Defaults(cmd::ConvertCmd::Flags());
 }
 
 cmd::Checks Decoded() {
   memory::Buffer input;
   input.Append(Document());
   auto rows = protojson::DecodeRows(std::move(input), cmd::CheckShape());
-  if (!rows || !rows->fast()) {
+  if (!rows) {
     std::abort();
   }
   return std::move(*rows);
 }
 
-cmd::Decisions Transformed() {
+cmd::DecisionRows Transformed() {
   procctx::Context ctx;
   auto decisions = Defaults().transform(ctx, Decoded());
   if (!decisions) {
@@ -53,7 +52,7 @@ void BM_DecodeRows(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeRows)->Unit(benchmark::kMillisecond);
 
-// The exact decoder, which takes what the row reader leaves.
+// The same walk into a message tree (the decoder's other sink).
 void BM_DecodeMessage(benchmark::State& state) {
   for (auto _ : state) {
     cmd::CheckAssertions message;
@@ -84,10 +83,10 @@ void BM_Render(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    cmd::Decisions decisions = Transformed();
+    cmd::DecisionRows decisions = Transformed();
     memory::Buffer out;
     state.ResumeTiming();
-    if (!cmd::Render(decisions, out)) {
+    if (!cmd::testing::RenderRows(decisions, out)) {
       std::abort();
     }
     bytes = out.size();
@@ -99,12 +98,11 @@ BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 
 // The reference: the whole message tree through the encoder.
 void BM_RenderMessage(benchmark::State& state) {
-  const cmd::DecisionAssertions document = Transformed().Message();
+  const cmd::DecisionAssertions document = cmd::testing::Tree(Transformed());
   std::size_t bytes = 0;
-  memory::Buffer out;
   for (auto _ : state) {
-    out.Clear();
-    if (!cmd::RenderMessage(document, out)) {
+    memory::Buffer out;
+    if (!cmd::testing::RenderTree(document, out)) {
       std::abort();
     }
     bytes = out.size();

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   args.push_back(current);
 
-  cmd::ConvertCmd convert;
-  cli::App app{cmd::kProgram, cmd::kDescription, convert.Flags()};
+  const auto flags = cmd::ConvertCmd::Flags();
+  const cli::App app = cli::AppOf(cmd::kProgram, cmd::kDescription, flags);
   std::string out;
   std::string err;
   auto to = [](std::string& s) {
@@ -32,24 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       return {};
     };
   };
-  const std::optional<int> ended = cli::Parse(app, args, to(out), to(err));
+  const auto parsed = cli::Parse(app, flags, args, to(out), to(err));
   const std::string help = cli::HelpText(app);
-  if (!ended) {
+  if (parsed) {
+    const cmd::ConvertCmd& convert = *parsed;
     // A validated record: the enumeration and the exclusion hold.
     const bool known = convert.IdentityType == "sub" || convert.IdentityType == "jwt" ||
                        convert.IdentityType == "manual" || convert.IdentityType == "none";
     if (!known || !out.empty() || !err.empty() || (convert.StdIn && !convert.Input.empty())) {
       std::abort();
     }
-  } else if (*ended == 0) {
+  } else if (parsed.error() == cli::Ended::kHelp) {
     if (out != help || !err.empty()) {
       std::abort();
     }
-  } else if (*ended == 1) {
-    if (out != help + "\n" || err.rfind("ruleshift: error: ", 0) != 0 || err.back() != '\n') {
-      std::abort();
-    }
-  } else {
+  } else if (out != help + "\n" || err.rfind("ruleshift: error: ", 0) != 0 || err.back() != '\n') {
     std::abort();
   }
   return 0;

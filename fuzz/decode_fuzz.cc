@@ -1,6 +1,6 @@
-// The input decoders on arbitrary bytes. Every failure carries the codec
-// prefix. The row reader and the exact decoder agree: both reject with the
-// same text, or both accept with equal rows. Whatever the exact decoder
+// The input decoder on arbitrary bytes. Every failure carries the codec
+// prefix. The walk's two sinks agree: both reject with the same text, or
+// both accept with equal rows. Whatever the exact decoder
 // accepts, protobuf's own JSON parser must read to the same record when it
 // accepts it too (apart from the documented quirks).
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include "cmd/convert.h"
 #include "memory/memory.h"
 #include "protojson/protojson.h"
+#include "protojson/protojson_testing.h"
 #include "protojson/rows.h"
 #include "ruleshift.pb.h"
 
@@ -23,7 +24,7 @@ namespace {
 // The library reads an empty member key as the enclosing message itself, a
 // documented difference: such documents are not compared.
 bool LibraryReadsDifferently(std::string_view input) {
-  auto objects = protojson::ObjectKeys(input);
+  auto objects = protojson::testing::ObjectKeys(input);
   if (!objects) {
     return false;
   }
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     return 0;
   }
-  if (!rows || !protojson::SameCells(*rows, protojson::RowsOf(ours, cmd::CheckShape()))) {
+  if (!rows || !protojson::testing::SameCells(*rows, ours, cmd::CheckShape())) {
     std::abort();
   }
   if (LibraryReadsDifferently(input)) {

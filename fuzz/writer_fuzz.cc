@@ -12,8 +12,10 @@
 
 #include "cli/cli.h"
 #include "cmd/convert.h"
+#include "cmd/convert_testing.h"
 #include "memory/memory.h"
 #include "protojson/protojson.h"
+#include "protojson/protojson_testing.h"
 #include "protojson/rows.h"
 #include "utf8/utf8.h"
 
@@ -21,7 +23,7 @@ namespace {
 
 // Every object's keys ascend in byte order.
 bool KeysSorted(std::string_view text) {
-  auto objects = protojson::ObjectKeys(text);
+  auto objects = protojson::testing::ObjectKeys(text);
   if (!objects) {
     return false;
   }
@@ -49,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     options.push_back(text.substr(0, nul));
     text.erase(0, nul + 1);
   }
-  cmd::ConvertCmd convert;
-  cli::ApplyDefaults(convert.Flags());
+  cmd::ConvertCmd convert = cli::Defaults(cmd::ConvertCmd::Flags());
   std::string* const targets[] = {&convert.PolicyName, &convert.PolicyPath, &convert.PolicyRule};
   for (std::size_t i = 0; i < options.size(); ++i) {
     *targets[i] = options[i];
@@ -69,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   // The whole-document reference, then the row-by-row text: the same bytes,
   // or the same failure.
-  const cmd::DecisionAssertions document = decisions->Message();
+  const cmd::DecisionAssertions document = cmd::testing::Tree(*decisions);
   memory::Buffer reference;
-  auto encoded = cmd::RenderMessage(document, reference);
+  auto encoded = cmd::testing::RenderTree(document, reference);
   memory::Buffer out;
-  auto rendered = cmd::Render(*decisions, out);
+  auto rendered = cmd::testing::RenderRows(*decisions, out);
   if (encoded.has_value() != rendered.has_value() ||
       (encoded ? out.view() != reference.view() : encoded.error().message != rendered.error().message)) {
     std::abort();

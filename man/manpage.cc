@@ -41,7 +41,7 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-void Option(std::ostream& out, const cli::Flag& flag) {
+void Option(std::ostream& out, const cli::FlagSpec& flag) {
   out << ".TP\n";
   if (!flag.short_name.empty()) {
     out << "\\fB\\-" << Roff(flag.short_name) << "\\fR, ";
@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     std::cerr << "manpage: cannot read " << argv[1] << "\n";
     return 1;
   }
-  cmd::ConvertCmd convert;
-  const cli::App app{cmd::kProgram, cmd::kDescription, convert.Flags()};
+  const cli::App app = cli::AppOf(cmd::kProgram, cmd::kDescription, cmd::ConvertCmd::Flags());
   std::ostringstream out;
   out << ".TH RULESHIFT 1 \"\" \"ruleshift\" \"User Commands\"\n";
   out << ".SH NAME\n" << app.name << " \\- " << Roff(app.description) << "\n";
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
       << "\\fB\\-\\-output\\fR the document goes to standard output.\n";
   out << "Without arguments, the help screen is printed.\n";
   out << ".SH OPTIONS\n";
-  for (const cli::Flag& flag : cli::ListedFlags(app)) {
+  for (const cli::FlagSpec& flag : cli::ListedFlags(app)) {
     Option(out, flag);
   }
   out << sections.rdbuf();

@@ -26,18 +26,19 @@ int run(const std::vector<std::string>& args) {
   procctx::Context ctx = procctx::Context::ChildOf(background);
   procctx::SignalCapture capture(ctx);
 
-  cmd::ConvertCmd convert;
-  cli::App app{cmd::kProgram, cmd::kDescription, convert.Flags()};
+  const std::vector<cli::Flag<cmd::ConvertCmd>> flags = cmd::ConvertCmd::Flags();
+  const cli::App app = cli::AppOf(cmd::kProgram, cmd::kDescription, flags);
   const cli::Sink out = [](std::string_view text) { return fileio::WriteStdout(text); };
   const cli::Sink err = [](std::string_view text) { return fileio::WriteStderr(text); };
-  if (std::optional<int> ended = cli::Parse(app, args, out, err)) {
-    return *ended;
+  const auto convert = cli::Parse(app, flags, args, out, err);
+  if (!convert) {
+    // The parser has printed help (status 0) or usage and an error (1).
+    return convert.error() == cli::Ended::kHelp ? 0 : 1;
   }
-  int status = 0;
-  if (auto result = convert.Run(ctx); !result) {
-    status = exitErr(result.error());
+  if (auto result = convert->Run(ctx); !result) {
+    return exitErr(result.error());
   }
-  return status;
+  return 0;
 }
 
 }  // namespace

@@ -70,20 +70,61 @@ std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
   return lines;
 }
 
-Flag HelpFlag() {
-  return Flag::Switch("Help", nullptr).Short("h").Help("Show context-sensitive help.");
+// "PolicyName" -> "policy-name".
+std::string KebabCase(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    if (std::isupper(c) != 0 && i > 0) {
+      const auto prev = static_cast<unsigned char>(field[i - 1]);
+      const bool next_lower = i + 1 < field.size() && std::islower(static_cast<unsigned char>(field[i + 1])) != 0;
+      if (std::isupper(prev) == 0 || next_lower) {
+        out.push_back('-');
+      }
+    }
+    out.push_back(static_cast<char>(std::tolower(c)));
+  }
+  return out;
+}
+
+// Character-wise Levenshtein distance.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<char32_t> x = Runes(a);
+  std::vector<char32_t> y = Runes(b);
+  std::vector<std::size_t> row(y.size() + 1);
+  for (std::size_t j = 0; j <= y.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= x.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= y.size(); ++j) {
+      std::size_t above = row[j];
+      std::size_t cost = x[i - 1] == y[j - 1] ? 0 : 1;
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
+      diagonal = above;
+    }
+  }
+  return row[y.size()];
+}
+
+FlagSpec HelpFlag() {
+  FlagSpec help = FlagSpec::Switch("Help");
+  help.short_name = "h";
+  help.help = "Show context-sensitive help.";
+  return help;
 }
 
 // The declared flags with the help flag ahead of them.
-std::vector<const Flag*> AllFlags(const App& app, const Flag& help) {
-  std::vector<const Flag*> all = {&help};
-  for (const Flag& flag : app.flags) {
+std::vector<const FlagSpec*> AllFlags(const App& app, const FlagSpec& help) {
+  std::vector<const FlagSpec*> all = {&help};
+  for (const FlagSpec& flag : app.flags) {
     all.push_back(&flag);
   }
   return all;
 }
 
-std::string FirstColumn(const Flag& flag, bool any_short) {
+std::string FirstColumn(const FlagSpec& flag, bool any_short) {
   std::string col;
   if (!flag.short_name.empty()) {
     col = "-" + flag.short_name + ", ";
@@ -117,7 +158,7 @@ struct ParseError {
 
 class Reader {
  public:
-  Reader(const std::vector<const Flag*>& flags, const std::vector<std::string>& args)
+  Reader(const std::vector<const FlagSpec*>& flags, const std::vector<std::string>& args)
       : flags_(flags), args_(args), readings_(flags.size()) {}
 
   std::optional<ParseError> Read() {
@@ -163,7 +204,7 @@ class Reader {
     if (index == kNone) {
       return Unknown(typed);
     }
-    const Flag& flag = *flags_[index];
+    const FlagSpec& flag = *flags_[index];
     Reading& reading = readings_[index];
     reading.present = true;
     if (flag.is_switch) {
@@ -199,7 +240,7 @@ class Reader {
       if (index == kNone) {
         return Unknown(typed);
       }
-      const Flag& flag = *flags_[index];
+      const FlagSpec& flag = *flags_[index];
       Reading& reading = readings_[index];
       reading.present = true;
       if (flag.is_switch) {
@@ -215,7 +256,7 @@ class Reader {
     return std::nullopt;
   }
 
-  std::optional<ParseError> TakeNextValue(const Flag& flag, Reading& reading) {
+  std::optional<ParseError> TakeNextValue(const FlagSpec& flag, Reading& reading) {
     std::string prefix = "--" + flag.long_name + ": expected string value but got ";
     if (next_ >= args_.size()) {
       return ParseError{prefix + "\"EOL\" (<EOL>)"};
@@ -235,7 +276,7 @@ class Reader {
 
   std::size_t Find(std::string_view typed) const {
     for (std::size_t i = 0; i < flags_.size(); ++i) {
-      const Flag& flag = *flags_[i];
+      const FlagSpec& flag = *flags_[i];
       if (typed == "--" + flag.long_name || (!flag.short_name.empty() && typed == "-" + flag.short_name)) {
         return i;
       }
@@ -245,7 +286,7 @@ class Reader {
 
   ParseError Unknown(const std::string& typed) const {
     std::vector<std::string> offered;
-    for (const Flag* flag : flags_) {
+    for (const FlagSpec* flag : flags_) {
       std::vector<std::string> spellings = {"--" + flag->long_name};
       if (!flag->short_name.empty()) {
         spellings.push_back("-" + flag->short_name);
@@ -272,13 +313,13 @@ class Reader {
     return ParseError{message};
   }
 
-  const std::vector<const Flag*>& flags_;
+  const std::vector<const FlagSpec*>& flags_;
   const std::vector<std::string>& args_;
   std::vector<Reading> readings_;
   std::size_t next_ = 0;
 };
 
-int ReportError(const App& app, std::string_view message, const Sink& out, const Sink& err) {
+Ended ReportError(const App& app, std::string_view message, const Sink& out, const Sink& err) {
   // The usage is best effort: the error line matters more.
   (void)out(HelpText(app) + "\n");
   std::string prefix = app.name + ": error: ";
@@ -296,15 +337,17 @@ int ReportError(const App& app, std::string_view message, const Sink& out, const
     start = nl + 1;
   }
   (void)err(text);
-  return 1;
+  return Ended::kParseError;
 }
 
-std::optional<std::string> Validate(const std::vector<const Flag*>& flags, const std::vector<Reading>& readings) {
-  for (const Flag* flag : flags) {
+std::optional<std::string> Validate(const std::vector<const FlagSpec*>& flags, const std::vector<Reading>& readings,
+                                    const std::vector<Value>& values) {
+  for (std::size_t f = 1; f < flags.size(); ++f) {
+    const FlagSpec* flag = flags[f];
     if (flag->allowed.empty() || flag->is_switch) {
       continue;
     }
-    const std::string& value = *flag->text;
+    const std::string& value = values[f - 1].text;
     if (std::find(flag->allowed.begin(), flag->allowed.end(), value) == flag->allowed.end()) {
       std::string joined;
       for (std::size_t i = 0; i < flag->allowed.size(); ++i) {
@@ -317,7 +360,7 @@ std::optional<std::string> Validate(const std::vector<const Flag*>& flags, const
     }
   }
   std::vector<std::string> groups;
-  for (const Flag* flag : flags) {
+  for (const FlagSpec* flag : flags) {
     for (const std::string& group : flag->groups) {
       if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
         groups.push_back(group);
@@ -345,101 +388,36 @@ std::optional<std::string> Validate(const std::vector<const Flag*>& flags, const
 
 }  // namespace
 
-Flag Flag::Text(std::string_view field, std::string* target) {
-  Flag flag;
+FlagSpec FlagSpec::Text(std::string_view field) {
+  FlagSpec flag;
   flag.long_name = KebabCase(field);
-  flag.text = target;
   return flag;
 }
 
-Flag Flag::Switch(std::string_view field, bool* target) {
-  Flag flag;
+FlagSpec FlagSpec::Switch(std::string_view field) {
+  FlagSpec flag;
   flag.long_name = KebabCase(field);
   flag.is_switch = true;
-  flag.on = target;
   return flag;
 }
 
-Flag&& Flag::Name(std::string long_name_) && {
-  long_name = std::move(long_name_);
-  return std::move(*this);
-}
-Flag&& Flag::Short(std::string letter) && {
-  short_name = std::move(letter);
-  return std::move(*this);
-}
-Flag&& Flag::Help(std::string text_) && {
-  help = std::move(text_);
-  return std::move(*this);
-}
-Flag&& Flag::Default(std::string value) && {
-  default_value = std::move(value);
-  return std::move(*this);
-}
-Flag&& Flag::Enum(std::vector<std::string> values) && {
-  allowed = std::move(values);
-  return std::move(*this);
-}
-Flag&& Flag::Xor(std::vector<std::string> groups_) && {
-  groups = std::move(groups_);
-  return std::move(*this);
+std::vector<Value> DefaultValues(const std::vector<FlagSpec>& flags) {
+  std::vector<Value> values;
+  for (const FlagSpec& flag : flags) {
+    values.push_back(Value{flag.is_switch ? std::string() : flag.default_value.value_or(""), false});
+  }
+  return values;
 }
 
-std::string KebabCase(std::string_view field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const auto c = static_cast<unsigned char>(field[i]);
-    if (std::isupper(c) != 0 && i > 0) {
-      const auto prev = static_cast<unsigned char>(field[i - 1]);
-      const bool next_lower = i + 1 < field.size() && std::islower(static_cast<unsigned char>(field[i + 1])) != 0;
-      if (std::isupper(prev) == 0 || next_lower) {
-        out.push_back('-');
-      }
-    }
-    out.push_back(static_cast<char>(std::tolower(c)));
-  }
-  return out;
-}
-
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<char32_t> x = Runes(a);
-  std::vector<char32_t> y = Runes(b);
-  std::vector<std::size_t> row(y.size() + 1);
-  for (std::size_t j = 0; j <= y.size(); ++j) {
-    row[j] = j;
-  }
-  for (std::size_t i = 1; i <= x.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= y.size(); ++j) {
-      std::size_t above = row[j];
-      std::size_t cost = x[i - 1] == y[j - 1] ? 0 : 1;
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
-      diagonal = above;
-    }
-  }
-  return row[y.size()];
-}
-
-void ApplyDefaults(const std::vector<Flag>& flags) {
-  for (const Flag& flag : flags) {
-    if (flag.is_switch) {
-      *flag.on = false;
-    } else {
-      *flag.text = flag.default_value.value_or("");
-    }
-  }
-}
-
-std::vector<Flag> ListedFlags(const App& app) {
-  std::vector<Flag> listed = {HelpFlag()};
+std::vector<FlagSpec> ListedFlags(const App& app) {
+  std::vector<FlagSpec> listed = {HelpFlag()};
   listed.insert(listed.end(), app.flags.begin(), app.flags.end());
   return listed;
 }
 
 std::string HelpText(const App& app) {
-  Flag help = HelpFlag();
-  std::vector<const Flag*> flags = AllFlags(app, help);
+  FlagSpec help = HelpFlag();
+  std::vector<const FlagSpec*> flags = AllFlags(app, help);
   std::vector<std::string> lines;
   lines.push_back("Usage: " + app.name + (flags.empty() ? "" : " [flags]"));
   if (!app.description.empty()) {
@@ -452,12 +430,12 @@ std::string HelpText(const App& app) {
     lines.emplace_back();
     lines.emplace_back("Flags:");
     const bool any_short =
-        std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->short_name.empty(); });
+        std::any_of(flags.begin(), flags.end(), [](const FlagSpec* f) { return !f->short_name.empty(); });
     const std::size_t inner = kHelpWidth - kIndent;
     const std::size_t limit = std::max<std::size_t>(30, inner * 375 / 1000);
     std::vector<std::string> columns;
     std::size_t width = 0;
-    for (const Flag* flag : flags) {
+    for (const FlagSpec* flag : flags) {
       columns.push_back(FirstColumn(*flag, any_short));
       if (Width(columns.back()) < limit) {
         width = std::max(width, Width(columns.back()));
@@ -490,36 +468,36 @@ std::string HelpText(const App& app) {
   return text;
 }
 
-std::optional<int> Parse(const App& app, const std::vector<std::string>& args, const Sink& out, const Sink& err) {
-  Flag help = HelpFlag();
-  std::vector<const Flag*> flags = AllFlags(app, help);
+std::expected<std::vector<Value>, Ended> ParseValues(const App& app, const std::vector<std::string>& args,
+                                                     const Sink& out, const Sink& err) {
+  FlagSpec help = HelpFlag();
+  std::vector<const FlagSpec*> flags = AllFlags(app, help);
   Reader reader(flags, args);
   if (auto error = reader.Read()) {
-    return ReportError(app, error->message, out, err);
+    return std::unexpected(ReportError(app, error->message, out, err));
   }
   const std::vector<Reading>& readings = reader.readings();
   if (readings[0].present) {
     if (auto written = out(HelpText(app)); !written) {
-      return ReportError(app, written.error().message, out, err);
+      return std::unexpected(ReportError(app, written.error().message, out, err));
     }
-    return 0;
+    return std::unexpected(Ended::kHelp);
   }
-  ApplyDefaults(app.flags);
+  std::vector<Value> values = DefaultValues(app.flags);
   for (std::size_t i = 1; i < flags.size(); ++i) {
     if (!readings[i].present) {
       continue;
     }
-    const Flag& flag = *flags[i];
-    if (flag.is_switch) {
-      *flag.on = readings[i].on;
+    if (flags[i]->is_switch) {
+      values[i - 1].on = readings[i].on;
     } else {
-      *flag.text = readings[i].text;
+      values[i - 1].text = readings[i].text;
     }
   }
-  if (auto message = Validate(flags, readings)) {
-    return ReportError(app, *message, out, err);
+  if (auto message = Validate(flags, readings, values)) {
+    return std::unexpected(ReportError(app, *message, out, err));
   }
-  return std::nullopt;
+  return values;
 }
 
 }  // namespace cli

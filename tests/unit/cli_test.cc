@@ -1,5 +1,6 @@
 // Pieces of the command-line layer that the end-to-end table does not reach:
-// name derivation, distances, layout of long texts, multi-line errors.
+// name derivation, suggestions by characters, layout of long texts,
+// multi-line errors, the record it fills.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +11,24 @@
 
 namespace {
 
-TEST(Cli, KebabCase) {
+// A record of the kind the command line fills.
+struct Options {
+  std::string Name;
+  std::string Mode;
+  bool On = false;
+  bool Quiet = false;
+};
+using Flag = cli::Flag<Options>;
+
+// A sink that appends to `s`.
+cli::Sink To(std::string& s) {
+  return [&s](std::string_view text) -> failure::Status {
+    s += text;
+    return {};
+  };
+}
+
+TEST(Cli, LongNamesComeFromFieldNames) {
   struct Case {
     std::string field;
     std::string name;
@@ -20,28 +38,37 @@ TEST(Cli, KebabCase) {
                                          {"IdentityType", "identity-type"},
                                          {"StdIn", "std-in"},
                                          {"HTTPServer", "http-server"}}) {
-    EXPECT_EQ(cli::KebabCase(c.field), c.name) << c.field;
+    EXPECT_EQ(cli::FlagSpec::Text(c.field).long_name, c.name) << c.field;
   }
 }
 
-TEST(Cli, EditDistance) {
-  EXPECT_EQ(cli::EditDistance("--inpt", "--input"), 1U);
-  EXPECT_EQ(cli::EditDistance("-x", "-h"), 1U);
-  EXPECT_EQ(cli::EditDistance("--Input", "--input"), 1U);
-  EXPECT_EQ(cli::EditDistance("", "abc"), 3U);
-  EXPECT_EQ(cli::EditDistance("ää", "aa"), 2U);  // characters, not bytes
-  EXPECT_EQ(cli::EditDistance("--no-stdin", "--stdin"), 3U);
+// Suggestions are offered within two edits, counted in characters, or by
+// prefix.
+TEST(Cli, SuggestionsCountCharactersNotBytes) {
+  const std::vector<Flag> flags = {Flag::Text("Name", &Options::Name).Name("\u00e4\u00e4")};
+  const cli::App app = cli::AppOf("tool", "", flags);
+  struct Case {
+    std::string typed;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"--aa", "tool: error: unknown flag --aa, did you mean \"--\u00e4\u00e4\"?\n"},
+           {"--aaa", "tool: error: unknown flag --aaa\n"},
+           {"--\u00e4", "tool: error: unknown flag --\u00e4, did you mean one of \"-h\", \"--\u00e4\u00e4\"?\n"},
+       }) {
+    std::string out;
+    std::string err;
+    EXPECT_EQ(cli::Parse(app, flags, {c.typed}, To(out), To(err)).error(), cli::Ended::kParseError);
+    EXPECT_EQ(err, c.error) << c.typed;
+  }
 }
 
 TEST(Cli, LongHelpTextsWrapAndNoShortFormsMeansNoPadding) {
-  std::string value;
-  bool flag = false;
-  cli::App app{"tool",
-               "",
-               {cli::Flag::Text("Name", &value).Help(std::string(30, 'a') + " " + std::string(30, 'b')),
-                cli::Flag::Switch("Quiet", &flag).Help("quiet")}};
+  const std::vector<Flag> flags = {
+      Flag::Text("Name", &Options::Name).Help(std::string(30, 'a') + " " + std::string(30, 'b')),
+      Flag::Switch("Quiet", &Options::Quiet).Help("quiet")};
   // The help flag has a short form, so rows without one are padded.
-  EXPECT_EQ(cli::HelpText(app),
+  EXPECT_EQ(cli::HelpText(cli::AppOf("tool", "", flags)),
             "Usage: tool [flags]\n"
             "\n"
             "Flags:\n"
@@ -56,35 +83,35 @@ TEST(Cli, LongHelpTextsWrapAndNoShortFormsMeansNoPadding) {
 }
 
 TEST(Cli, MultiLineMessagesAreIndented) {
-  std::string value;
-  cli::App app{"tool", "", {cli::Flag::Text("Mode", &value).Enum({"a\nb"})}};
+  const std::vector<Flag> flags = {Flag::Text("Mode", &Options::Mode).Enum({"a\nb"})};
+  const cli::App app = cli::AppOf("tool", "", flags);
   std::string out;
   std::string err;
-  auto to = [](std::string& s) {
-    return [&s](std::string_view text) -> failure::Status {
-      s += text;
-      return {};
-    };
-  };
-  std::optional<int> ended = cli::Parse(app, {"--mode=x"}, to(out), to(err));
-  ASSERT_TRUE(ended.has_value());
-  EXPECT_EQ(*ended, 1);
+  auto parsed = cli::Parse(app, flags, {"--mode=x"}, To(out), To(err));
+  ASSERT_FALSE(parsed.has_value());
+  EXPECT_EQ(parsed.error(), cli::Ended::kParseError);
   EXPECT_EQ(err, "tool: error: --mode must be one of \"a\\nb\" but got \"x\"\n");
-  ended = cli::Parse(app, {"--mode", "a\nb", "x\ny"}, to(out), to(err = ""));
+  err.clear();
+  parsed = cli::Parse(app, flags, {"--mode", "a\nb", "x\ny"}, To(out), To(err));
   EXPECT_EQ(err, "tool: error: unexpected argument x\n             y\n");
 }
 
-TEST(Cli, DefaultsAreResetBeforeValues) {
-  std::string value = "stale";
-  bool on = true;
-  cli::App app{"tool", "", {cli::Flag::Text("Name", &value).Default("d"), cli::Flag::Switch("On", &on)}};
-  auto sink = [](std::string_view) -> failure::Status { return {}; };
-  EXPECT_FALSE(cli::Parse(app, {}, sink, sink).has_value());
-  EXPECT_EQ(value, "d");
-  EXPECT_FALSE(on);
-  EXPECT_FALSE(cli::Parse(app, {"--name", "x", "--on", "--on=no", "--name=y"}, sink, sink).has_value());
-  EXPECT_EQ(value, "y");
-  EXPECT_FALSE(on);
+TEST(Cli, DefaultsThenValuesFillANewRecord) {
+  const std::vector<Flag> flags = {Flag::Text("Name", &Options::Name).Default("d"), Flag::Switch("On", &Options::On)};
+  const cli::App app = cli::AppOf("tool", "", flags);
+  std::string sink;
+  auto parsed = cli::Parse(app, flags, {}, To(sink), To(sink));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->Name, "d");
+  EXPECT_FALSE(parsed->On);
+  parsed = cli::Parse(app, flags, {"--name", "x", "--on", "--on=no", "--name=y"}, To(sink), To(sink));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->Name, "y");
+  EXPECT_FALSE(parsed->On);
+  EXPECT_EQ(cli::Defaults(flags).Name, "d");
+  parsed = cli::Parse(app, flags, {"-h"}, To(sink), To(sink));
+  EXPECT_EQ(parsed.error(), cli::Ended::kHelp);
+  EXPECT_EQ(sink, cli::HelpText(app));
 }
 
 TEST(Version, LineAndStableDefaults) {

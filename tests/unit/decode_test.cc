@@ -10,6 +10,7 @@
 #include "cmd/convert.h"
 #include "memory/memory.h"
 #include "protojson/protojson.h"
+#include "protojson/protojson_testing.h"
 #include "protojson/rows.h"
 #include "ruleshift.pb.h"
 
@@ -237,14 +238,13 @@ TEST(Decode, AssertionsKeepDocumentOrder) {
   EXPECT_FALSE(message.assertions(2).has_check());
 }
 
-// The row reader against the exact decoder, on every table document and on
-// documents it leaves to the exact one: the same failure text, or the same
-// rows.
+// The walk's two sinks, rows and message tree, on every table document and on
+// documents with nulls, duplicates, unknown keys and wrong kinds: the same
+// failure text, or the same rows.
 namespace rows {
 
 struct Outcome {
   bool accepted;
-  bool fast;
   std::string text;  // the failure
 };
 
@@ -259,13 +259,13 @@ Outcome Check(const std::string& name, const std::string& input) {
     if (!rows) {
       EXPECT_EQ(rows.error().message, exact.error().message) << name;
     }
-    return {false, false, exact.error().message};
+    return {false, exact.error().message};
   }
   if (!rows) {
-    return {false, false, rows.error().message};
+    return {false, rows.error().message};
   }
-  EXPECT_TRUE(protojson::SameCells(*rows, protojson::RowsOf(message, cmd::CheckShape()))) << name;
-  return {true, rows->fast(), ""};
+  EXPECT_TRUE(protojson::testing::SameCells(*rows, message, cmd::CheckShape())) << name;
+  return {true, ""};
 }
 
 TEST(Rows, AgreeWithTheExactDecoderOnEveryTableDocument) {
@@ -277,35 +277,30 @@ TEST(Rows, AgreeWithTheExactDecoderOnEveryTableDocument) {
   }
 }
 
-// Which documents the row reader takes itself; the rest fall back, with the
-// same rows.
-TEST(Rows, TakeTheUsualDocumentsAndLeaveTheRest) {
-  struct Case {
-    std::string name;
-    std::string input;
-    bool fast;
-  };
-  const std::vector<Case> cases = {
-      {"empty", "{}", true},
-      {"empty_list", R"({"assertions":[]})", true},
+// Documents with what a fast path might get wrong: both spellings, escapes,
+// nulls at every level, unknown and bracketed keys, duplicates, wrong kinds.
+TEST(Rows, AgreeOnUnusualDocuments) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", "{}"},
+      {"empty_list", R"({"assertions":[]})"},
       {"both_spellings",
-       R"({"assertions":[{"check":{"objectType":"a","object_id":"b","relation":"c","subjectType":"d","subject_id":"e","trace":true},"expected":true},{"expected":false,"check":{}},{}]})",
-       true},
-      {"escapes", R"({"assertions":[{"check":{"subjectId":"a\n\u00e9\ud83d\ude00<&>","relation":"\"q\""}}]})", true},
-      {"escaped_key", R"({"assertions":[{"check":{"object\u005ftype":"x"}}]})", true},
-      {"null_list", R"({"assertions":null})", false},
-      {"null_check", R"({"assertions":[{"check":null}]})", false},
-      {"null_text", R"({"assertions":[{"check":{"relation":null}}]})", false},
-      {"unknown_key", R"({"assertions":[{"check":{"ObjectType":"x"}}],"x":[1,{"y":2}]})", false},
-      {"bracketed_key", R"({"[no.such.Type]":1,"assertions":[{}]})", false},
-      {"empty_key", R"({"assertions":[{"":{"object_id":"x"}}]})", false},
-      {"duplicate", R"({"assertions":[{"check":{"objectType":"a","object_type":"b"}}]})", false},
-      {"wrong_kind", R"({"assertions":[{"expected":"true"}]})", false},
-      {"trailing", R"({"assertions":[]} {})", false},
+       R"({"assertions":[{"check":{"objectType":"a","object_id":"b","relation":"c","subjectType":"d","subject_id":"e","trace":true},"expected":true},{"expected":false,"check":{}},{}]})"},
+      {"escapes", R"({"assertions":[{"check":{"subjectId":"a\n\u00e9\ud83d\ude00<&>","relation":"\"q\""}}]})"},
+      {"escaped_key", R"({"assertions":[{"check":{"object\u005ftype":"x"}}]})"},
+      {"null_list", R"({"assertions":null})"},
+      {"null_check", R"({"assertions":[{"check":null,"expected":true}]})"},
+      {"null_text", R"({"assertions":[{"check":{"relation":null,"objectId":"i"}}]})"},
+      {"null_flag", R"({"assertions":[{"expected":null}]})"},
+      {"unknown_key", R"({"assertions":[{"check":{"ObjectType":"x"}}],"x":[1,{"y":2}]})"},
+      {"unknown_object_in_row", R"({"assertions":[{"zz":{"objectId":"no"},"check":{"objectId":"yes"}}]})"},
+      {"bracketed_key", R"({"[no.such.Type]":1,"assertions":[{}]})"},
+      {"empty_key", R"({"assertions":[{"":{"object_id":"x"}}]})"},
+      {"duplicate", R"({"assertions":[{"check":{"objectType":"a","object_type":"b"}}]})"},
+      {"wrong_kind", R"({"assertions":[{"expected":"true"}]})"},
+      {"trailing", R"({"assertions":[]} {})"},
   };
-  for (const Case& c : cases) {
-    const Outcome got = Check(c.name, c.input);
-    EXPECT_EQ(got.fast, c.fast) << c.name << " " << got.text;
+  for (const auto& [name, input] : cases) {
+    Check(name, input);
   }
 }
 

@@ -45,15 +45,19 @@ TEST(Memory, DiscardKeepsWhatFollows) {
             std::string_view(content).substr(std::size_t{4} << 20, 100));
 }
 
-TEST(Memory, ClearKeepsCapacity) {
-  memory::Buffer buffer;
-  buffer.Append(Pattern(1000, 'a'));
-  const char* before = buffer.data();
-  buffer.Clear();
-  EXPECT_EQ(buffer.size(), 0U);
-  buffer.Append("x");
-  EXPECT_EQ(buffer.data(), before);
-  EXPECT_EQ(buffer.view(), "x");
+TEST(Memory, ArraysKeepTheirValues) {
+  memory::Array<std::string_view> views;
+  memory::Array<bool> flags;
+  const std::string text = "abc";
+  for (std::size_t i = 0; i < 300000; ++i) {
+    views.Push(std::string_view(text).substr(i % 3));
+    flags.Push(i % 7 == 0);
+  }
+  ASSERT_EQ(views.size(), 300000U);
+  EXPECT_EQ(views[0], "abc");
+  EXPECT_EQ(views[299999], "c");
+  EXPECT_TRUE(flags[299999 - 299999 % 7]);
+  EXPECT_FALSE(flags[299998]);
 }
 
 }  // namespace

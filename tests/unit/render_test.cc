@@ -10,9 +10,11 @@
 
 #include "cli/cli.h"
 #include "cmd/convert.h"
+#include "cmd/convert_testing.h"
 #include "jsonwrite/jsonwrite.h"
 #include "memory/memory.h"
 #include "protojson/protojson.h"
+#include "protojson/protojson_testing.h"
 #include "protojson/rows.h"
 #include "ruleshift.pb.h"
 #include "tolmar/directory/common/v3/common.pb.h"
@@ -33,8 +35,7 @@ struct Rendered {
 
 // Both renderings of `document` under `options`.
 std::pair<Rendered, Rendered> Both(const std::string& document, const Options& options) {
-  cmd::ConvertCmd convert;
-  cli::ApplyDefaults(convert.Flags());
+  cmd::ConvertCmd convert = cli::Defaults(cmd::ConvertCmd::Flags());
   convert.PolicyName = options.name;
   convert.PolicyPath = options.path;
   convert.PolicyRule = options.rule;
@@ -49,9 +50,9 @@ std::pair<Rendered, Rendered> Both(const std::string& document, const Options& o
   procctx::Context ctx;
   auto decisions = convert.transform(ctx, std::move(*checks)).value();
   memory::Buffer whole;
-  auto encoded = cmd::RenderMessage(decisions.Message(), whole);
+  auto encoded = cmd::testing::RenderTree(cmd::testing::Tree(decisions), whole);
   memory::Buffer rows;
-  auto rendered = cmd::Render(decisions, rows);
+  auto rendered = cmd::testing::RenderRows(decisions, rows);
   return {Rendered{encoded.has_value(), encoded ? std::string(whole.view()) : encoded.error().message},
           Rendered{rendered.has_value(), rendered ? std::string(rows.view()) : rendered.error().message}};
 }
@@ -92,8 +93,8 @@ TEST(Render, RowsMatchTheWholeTreeForEveryOption) {
 
 // Texts around every size boundary of the row reader's store of unescaped
 // texts (a quarter chunk and a whole chunk, just under, at and just over),
-// alone, several in a row, long then short, in every column: the row reader
-// takes them itself, with the cells and the output of the exact path.
+// alone, several in a row, long then short, in every column: the rows hold
+// the cells of the message tree, and both are written alike.
 TEST(Render, TextsAroundTheStoreBoundariesMatchTheExactPath) {
   constexpr std::size_t kQuarter = protojson::kRowStoreChunk / 4;
   constexpr std::size_t kChunk = protojson::kRowStoreChunk;
@@ -158,8 +159,7 @@ TEST(Render, TextsAroundTheStoreBoundariesMatchTheExactPath) {
       input.Append(document);
       auto rows = protojson::DecodeRows(std::move(input), cmd::CheckShape());
       ASSERT_TRUE(rows.has_value()) << label;
-      EXPECT_TRUE(rows->fast()) << label;
-      EXPECT_TRUE(protojson::SameCells(*rows, protojson::RowsOf(message, cmd::CheckShape()))) << label;
+      EXPECT_TRUE(protojson::testing::SameCells(*rows, message, cmd::CheckShape())) << label;
 
       const auto [whole, by_rows] = Both(document, Options{});
       ASSERT_TRUE(whole.ok) << label << ": " << whole.text;

@@ -1,24 +1,30 @@
 // The transformation on its own: one fresh decision per check, in order.
 #include <gtest/gtest.h>
 
+#include <google/protobuf/util/json_util.h>
+
 #include "cli/cli.h"
 #include "cmd/convert.h"
+#include "cmd/convert_testing.h"
+#include "memory/memory.h"
 #include "protojson/rows.h"
 #include "resource/resource.h"
 
 namespace {
 
 cmd::ConvertCmd Defaults() {
-  cmd::ConvertCmd convert;
-  cli::ApplyDefaults(convert.Flags());
-  return convert;
+  return cli::Defaults(cmd::ConvertCmd::Flags());
 }
 
 // The decisions for the checks of `message`, as a message tree.
 cmd::DecisionAssertions Transform(const cmd::ConvertCmd& convert, const cmd::CheckAssertions& message) {
+  std::string json;
+  EXPECT_TRUE(google::protobuf::util::MessageToJsonString(message, &json).ok());
+  memory::Buffer input;
+  input.Append(json);
   procctx::Context ctx;
-  auto decisions = convert.transform(ctx, protojson::RowsOf(message, cmd::CheckShape()));
-  return decisions.value().Message();
+  auto decisions = convert.transform(ctx, protojson::DecodeRows(std::move(input), cmd::CheckShape()).value());
+  return cmd::testing::Tree(decisions.value());
 }
 
 TEST(Transform, AbsentCheckReadsAsEmptyTexts) {

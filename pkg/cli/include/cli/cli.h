@@ -1,9 +1,10 @@
 // A small declarative command-line layer: flags are declared once (name,
 // short form, help text, default, allowed values, exclusion groups) and bound
-// to the fields of a record; reading, the help screen and every parse error
-// are driven by that table.
+// to the fields of a record by member pointers; reading, the help screen and
+// every parse error are driven by that table.
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,53 +15,85 @@
 
 namespace cli {
 
-class Flag {
- public:
-  // A flag that takes one text value, named after the record field it fills
-  // ("PolicyName" gives --policy-name).
-  static Flag Text(std::string_view field, std::string* target);
-  // A flag that is on or off.
-  static Flag Switch(std::string_view field, bool* target);
-
-  // Overrides the long name derived from the field name.
-  Flag&& Name(std::string long_name) &&;
-  // A one-character short form.
-  Flag&& Short(std::string letter) &&;
-  Flag&& Help(std::string text) &&;
-  Flag&& Default(std::string value) &&;
-  // The allowed values, compared exactly.
-  Flag&& Enum(std::vector<std::string> values) &&;
-  // Groups whose members must not be given together.
-  Flag&& Xor(std::vector<std::string> groups) &&;
+// What the command line knows of one flag.
+struct FlagSpec {
+  // A flag named after the record field it fills ("PolicyName" gives
+  // --policy-name), taking a text or on/off.
+  static FlagSpec Text(std::string_view field);
+  static FlagSpec Switch(std::string_view field);
 
   std::string long_name;
   std::string short_name;
   std::string help;
   bool is_switch = false;
-  std::string* text = nullptr;
-  bool* on = nullptr;
   std::optional<std::string> default_value;
-  std::vector<std::string> allowed;
-  std::vector<std::string> groups;
+  std::vector<std::string> allowed;  // compared exactly; empty allows all
+  std::vector<std::string> groups;   // groups whose members must not be given together
+};
+
+// A flag bound to a field of `Record`. The builders return the changed flag.
+template <class Record>
+struct Flag {
+  static Flag Text(std::string_view field, std::string Record::*member) {
+    return Flag{FlagSpec::Text(field), member, nullptr};
+  }
+  static Flag Switch(std::string_view field, bool Record::*member) {
+    return Flag{FlagSpec::Switch(field), nullptr, member};
+  }
+
+  // Overrides the long name derived from the field name.
+  Flag Name(std::string long_name) const { return With(&FlagSpec::long_name, std::move(long_name)); }
+  // A one-character short form.
+  Flag Short(std::string letter) const { return With(&FlagSpec::short_name, std::move(letter)); }
+  Flag Help(std::string help_text) const { return With(&FlagSpec::help, std::move(help_text)); }
+  Flag Default(std::string value) const {
+    Flag flag = *this;
+    flag.spec.default_value = std::move(value);
+    return flag;
+  }
+  Flag Enum(std::vector<std::string> values) const { return With(&FlagSpec::allowed, std::move(values)); }
+  Flag Xor(std::vector<std::string> groups) const { return With(&FlagSpec::groups, std::move(groups)); }
+
+  FlagSpec spec;
+  std::string Record::*text = nullptr;
+  bool Record::*on = nullptr;
+
+ private:
+  template <class T>
+  Flag With(T FlagSpec::*field, T value) const {
+    Flag flag = *this;
+    flag.spec.*field = std::move(value);
+    return flag;
+  }
 };
 
 struct App {
   std::string name;
   std::string description;
-  std::vector<Flag> flags;
+  std::vector<FlagSpec> flags;
 };
 
 // Where the help screen, usage and error lines go.
 using Sink = std::function<failure::Status(std::string_view)>;
 
-// Reads `args` (without the program path) into the bound fields. Yields
-// nothing when the command should run; otherwise the exit status the process
-// must end with after help (0) or a reported parse error (1).
-std::optional<int> Parse(const App& app, const std::vector<std::string>& args, const Sink& out, const Sink& err);
+// What one flag holds after reading: its default, overwritten by the
+// command line.
+struct Value {
+  std::string text;
+  bool on = false;
+};
 
-// Sets every bound field to its flag's default: the declared default or
-// empty text, switches off.
-void ApplyDefaults(const std::vector<Flag>& flags);
+// Why reading ended the run: the help screen was printed, or a parse error
+// was reported (usage on `out`, one error line on `err`).
+enum class Ended { kHelp, kParseError };
+
+// Reads `args` (without the program path): one value per flag of `app`, in
+// its order, or how the run ended.
+std::expected<std::vector<Value>, Ended> ParseValues(const App& app, const std::vector<std::string>& args,
+                                                     const Sink& out, const Sink& err);
+
+// Each flag's default: the declared one or empty text, switches off.
+std::vector<Value> DefaultValues(const std::vector<FlagSpec>& flags);
 
 // The help screen, every line ending in a line feed.
 std::string HelpText(const App& app);
@@ -68,12 +101,50 @@ std::string HelpText(const App& app);
 // Every flag the help screen lists, in its order: the help flag that the
 // parser adds, then the app's own. For other renderings of the same table,
 // such as the manual page.
-std::vector<Flag> ListedFlags(const App& app);
+std::vector<FlagSpec> ListedFlags(const App& app);
 
-// "PolicyName" -> "policy-name".
-std::string KebabCase(std::string_view field);
+template <class Record>
+App AppOf(std::string name, std::string description, const std::vector<Flag<Record>>& flags) {
+  App app{std::move(name), std::move(description), {}};
+  for (const Flag<Record>& flag : flags) {
+    app.flags.push_back(flag.spec);
+  }
+  return app;
+}
 
-// Character-wise Levenshtein distance.
-std::size_t EditDistance(std::string_view a, std::string_view b);
+// The record the values fill, every field of it bound by `flags`.
+template <class Record>
+Record Fill(const std::vector<Flag<Record>>& flags, const std::vector<Value>& values) {
+  Record record{};
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (flags[i].on != nullptr) {
+      record.*flags[i].on = values[i].on;
+    } else {
+      record.*flags[i].text = values[i].text;
+    }
+  }
+  return record;
+}
+
+// Reads `args` into a new record, or says how the run ended.
+template <class Record>
+std::expected<Record, Ended> Parse(const App& app, const std::vector<Flag<Record>>& flags,
+                                   const std::vector<std::string>& args, const Sink& out, const Sink& err) {
+  auto values = ParseValues(app, args, out, err);
+  if (!values) {
+    return std::unexpected(values.error());
+  }
+  return Fill(flags, *values);
+}
+
+// A record with every flag at its default.
+template <class Record>
+Record Defaults(const std::vector<Flag<Record>>& flags) {
+  std::vector<FlagSpec> specs;
+  for (const Flag<Record>& flag : flags) {
+    specs.push_back(flag.spec);
+  }
+  return Fill(flags, DefaultValues(specs));
+}
 
 }  // namespace cli

@@ -1,22 +1,19 @@
-// The convert command: a record of options that the command line fills, and
-// its run as load, transform and persist.
+// The convert command: a record of options that the command line fills, its
+// run as load, transform and persist, and what each stage hands the next.
 //
 // The document travels as rows, not as message trees: `load` reads each
-// check assertion into one row of texts, `transform` adds a plan of how
-// every decision is written (cut from the encoder's own rendering of a
-// sample), and `persist` writes the rows through that plan into one buffer.
-// The message types stay the definition: Decisions::Message() builds the
-// whole tree that the rows stand for.
+// check assertion into one row of cells, `transform` adds the values every
+// decision shares and a plan of how each decision is written (cut from the
+// encoder's own rendering of samples), and `persist` writes the rows through
+// that plan.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
 #include "failure/failure.h"
-#include "memory/memory.h"
 #include "procctx/procctx.h"
 #include "protojson/rows.h"
 #include "ruleshift.pb.h"
@@ -26,47 +23,43 @@ namespace cmd {
 using CheckAssertions = tolmar::ruleshift::api::CheckAssertions;
 using DecisionAssertions = tolmar::ruleshift::api::DecisionAssertions;
 
-// The loaded document: one row per check assertion, in document order, with
+// The program's name and what it does, as help, errors and manual say them.
+inline constexpr const char* kProgram = "ruleshift";
+inline constexpr const char* kDescription =
+    "converts directory check assertions into authorizer check_decision assertions";
+
+// What `load` yields: one row per check assertion, in document order, with
 // the cells below. An assertion without a check has empty texts.
 using Checks = protojson::Rows;
 enum Column : std::size_t { kObjectType, kObjectId, kRelation, kSubjectId, kExpected };
 // How a check-assertion document becomes Checks.
 const protojson::RowShape& CheckShape();
 
-class Plan;
-
-// What the transformation yields: the checks, the options every decision
-// carries, and the plan for writing them.
-struct Decisions {
-  Decisions();
-  Decisions(Decisions&&) noexcept;
-  Decisions& operator=(Decisions&&) noexcept;
-  ~Decisions();
-
-  Checks checks;
+// What every decision carries besides its check's cells.
+struct SharedValues {
   tolmar::authorizer::v2::api::IdentityType identity_type{};
   std::string policy_name;
   std::string policy_path;
   std::string policy_rule;
-  std::unique_ptr<Plan> plan;
-
-  // The whole decision document as a message tree: one DecisionAssertion
-  // per check, each built fresh.
-  DecisionAssertions Message() const;
 };
 
-// The text of the decision document: row by row through the plan, giving
-// back the memory of the checks behind it (or from the message tree when the
-// plan could not be cut). Fails like RenderMessage.
-failure::Status Render(Decisions& decisions, memory::Buffer& out);
-// The text of a decision document from its message tree, as the output
-// shows it: the reference the plan is cut from.
-failure::Status RenderMessage(const DecisionAssertions& document, memory::Buffer& out);
+class Plan;
 
-// The program's name and what it does, as help, errors and manual say them.
-inline constexpr const char* kProgram = "ruleshift";
-inline constexpr const char* kDescription =
-    "converts directory check assertions into authorizer check_decision assertions";
+// What `transform` yields: the decision document as rows. Decision i is made
+// of check row i and the shared values, and is written through the plan.
+struct DecisionRows {
+  DecisionRows();
+  DecisionRows(DecisionRows&&) noexcept;
+  DecisionRows& operator=(DecisionRows&&) noexcept;
+  ~DecisionRows();
+
+  Checks checks;
+  SharedValues shared;
+  // How each decision is written. It also holds the failure that writing any
+  // decision meets (a shared value that is not valid UTF-8), which persist
+  // reports once its destination is open.
+  std::unique_ptr<Plan> plan;
+};
 
 struct ConvertCmd {
   std::string Input;
@@ -79,25 +72,19 @@ struct ConvertCmd {
   bool Version = false;
 
   // The command-line flags, bound to this record's fields.
-  std::vector<cli::Flag> Flags();
+  static std::vector<cli::Flag<ConvertCmd>> Flags();
 
   // Prints the version line, or converts. Memory that runs out in any step
-  // is that step's failure, "cannot allocate memory" in its own form.
+  // is that step's failure, "cannot allocate memory".
   failure::Status Run(const procctx::Context& ctx) const;
 
   // Reads the selected input whole and decodes it.
   failure::Result<Checks> load(const procctx::Context& ctx) const;
   // One decision per check, in order. Fails only when memory runs out.
-  failure::Result<Decisions> transform(const procctx::Context& ctx, Checks checks) const;
+  failure::Result<DecisionRows> transform(const procctx::Context& ctx, Checks checks) const;
   // Writes the decision document to the selected destination. Gives back
-  // the memory of the checks as it goes.
-  failure::Status persist(const procctx::Context& ctx, Decisions decisions) const;
-
- private:
-  failure::Status RunStages(const procctx::Context& ctx) const;
-  failure::Result<Checks> Load() const;
-  Decisions Transform(Checks checks) const;
-  failure::Status Persist(Decisions decisions) const;
+  // the memory of the rows behind it as it goes.
+  failure::Status persist(const procctx::Context& ctx, DecisionRows decisions) const;
 };
 
 }  // namespace cmd

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace memory {
 
@@ -33,8 +35,6 @@ class Buffer {
     return data_ + size_;
   }
   void Commit(std::size_t n) { size_ += n; }
-  // Empties the buffer, keeping its memory.
-  void Clear() { size_ = 0; }
   void Append(std::string_view s) {
     char* p = Tail(s.size());
     if (!s.empty()) {
@@ -62,6 +62,38 @@ class Buffer {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t discarded_ = 0;  // pages before this offset went back
+};
+
+// A growable array of values of a trivially copyable type on a Buffer: the
+// values are copied in and out as bytes, so the buffer's memory never needs
+// to be read as another type.
+template <typename T>
+class Array {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  std::size_t size() const { return bytes_.size() / sizeof(T); }
+  void Push(const T& value) {
+    std::memcpy(bytes_.Tail(sizeof(T)), &value, sizeof(T));
+    bytes_.Commit(sizeof(T));
+  }
+  // Appends `n` values from `values`.
+  void Append(const T* values, std::size_t n) {
+    if (n > 0) {
+      std::memcpy(bytes_.Tail(n * sizeof(T)), values, n * sizeof(T));
+      bytes_.Commit(n * sizeof(T));
+    }
+  }
+  T operator[](std::size_t i) const {
+    T value;
+    std::memcpy(&value, bytes_.data() + i * sizeof(T), sizeof(T));
+    return value;
+  }
+  // The values before `count` are no longer read (Buffer::Discard).
+  void Discard(std::size_t count) { bytes_.Discard(count * sizeof(T)); }
+
+ private:
+  Buffer bytes_;
 };
 
 }  // namespace memory

@@ -15,23 +15,13 @@
 
 namespace protojson {
 
-struct DecodeOptions {
-  // Skip members whose key names no field, instead of failing.
-  bool discard_unknown = true;
-  // Nesting allowance for messages and skipped values; 0 selects 10000.
-  int recursion_limit = 0;
-};
-
 // Clears `message` and fills it from `input`. Keys are matched by JSON name,
 // then by field name; bracketed keys are looked up among the registered
-// types. Supported field kinds: strings, booleans, messages, and lists of
-// those.
-failure::Status Decode(std::string_view input, google::protobuf::Message& message, const DecodeOptions& options = {});
-
-// The member keys of every object in the JSON text `text`, decoded, one list
-// per object in the order the objects open. For checks of a document's shape
-// that need no schema; fails as the decoder would on malformed text.
-failure::Result<std::vector<std::vector<std::string>>> ObjectKeys(std::string_view text);
+// types; unknown members are discarded with their values; messages and
+// discarded values nest at most 10000 deep. Supported field kinds: strings,
+// booleans, messages, and lists of those. DecodeRows (rows.h) reads the same
+// documents by the same walk.
+failure::Status Decode(std::string_view input, google::protobuf::Message& message);
 
 struct EncodeOptions {
   // Fields left out of the output (their values are still checked).

@@ -16,8 +16,6 @@ struct Context {
   // A new Struct with the entries "object_type", "object_id" and
   // "relation", each a string value holding the text unchanged.
   google::protobuf::Struct Struct() const;
-  // Fills `into` the same way (for a Struct that already lives on an arena).
-  void FillStruct(google::protobuf::Struct& into) const;
 };
 
 }  // namespace resource

@@ -1,6 +1,7 @@
-// How the decisions of a document are written: the encoder's own rendering
-// of two sample decisions, cut around their texts. Every row is then the
-// same pieces with its cells, escaped by the writer, in between.
+// How decisions are written: the encoder's own rendering of two sample
+// decisions, cut around their texts (the plan, made by transform), and the
+// document written row by row through it (by persist). The message tree of
+// the same document stays the definition and the fallback.
 #pragma once
 
 #include <array>
@@ -15,19 +16,32 @@
 
 namespace cmd {
 
-// Fills `into` with the decision for one check, fresh, with the options of
-// `decisions`.
-void FillDecision(const Decisions& decisions, std::string_view object_type, std::string_view object_id,
+// Fills `into` with the decision for one check, fresh, with `shared`.
+void FillDecision(const SharedValues& shared, std::string_view object_type, std::string_view object_id,
                   std::string_view relation, std::string_view subject_id, bool expected,
                   tolmar::ruleshift::api::DecisionAssertion& into);
 
+// The whole decision document as a message tree: one DecisionAssertion per
+// check, each built fresh.
+DecisionAssertions Tree(const DecisionRows& decisions);
+
+// The text of a decision document from its message tree, as the output
+// shows it: proto3 JSON with field names and defaults, one space of
+// indentation, without the deprecated instance label.
+failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& out);
+
+// The text of the decision document, row by row through the plan, giving
+// back the memory of the rows behind it (or from the message tree when the
+// plan could not be cut). Fails like RenderTree.
+failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out);
+
 class Plan {
  public:
-  // Learns how the decisions with the options of `decisions` are written.
-  explicit Plan(const Decisions& decisions);
+  // Learns how decisions with `shared` are written.
+  explicit Plan(const SharedValues& shared);
 
-  // The failure that every document with at least one decision meets: an
-  // option that is not valid UTF-8.
+  // The failure that every document with at least one decision meets: a
+  // shared value that is not valid UTF-8.
   const std::optional<failure::Failure>& failure() const { return failure_; }
   // Whether the rendering could be cut; when not, documents are written
   // from their message tree.

@@ -1,14 +1,31 @@
-#include "plan.h"
-
+// transform: the values every decision shares, resolved once, and the plan
+// of how each decision is written.
 #include <algorithm>
+#include <cctype>
 
-#include "jsonwrite/jsonwrite.h"
-#include "protojson/protojson.h"
-#include "resource/resource.h"
-#include "tolmar/authorizer/v2/api/policy_instance.pb.h"
+#include "cmd/convert.h"
+#include "guard.h"
+#include "render.h"
+#include "tolmar/authorizer/v2/api/identity_context.pb.h"
 
 namespace cmd {
 namespace {
+
+using IdentityTypeValue = tolmar::authorizer::v2::api::IdentityType;
+
+// The identity type for an option value: "IDENTITY_TYPE_" and the value in
+// upper case, looked up among the declared names; 0 when not declared.
+IdentityTypeValue ResolveIdentityType(const std::string& option) {
+  std::string name = "IDENTITY_TYPE_";
+  for (char c : option) {
+    name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  IdentityTypeValue type = tolmar::authorizer::v2::api::IDENTITY_TYPE_UNKNOWN;
+  if (!tolmar::authorizer::v2::api::IdentityType_Parse(name, &type)) {
+    return tolmar::authorizer::v2::api::IDENTITY_TYPE_UNKNOWN;
+  }
+  return type;
+}
 
 constexpr std::array<Column, 4> kTextColumns = {kObjectType, kObjectId, kRelation, kSubjectId};
 
@@ -19,10 +36,10 @@ std::string SampleText(const std::string& marker, int row, std::size_t column) {
 }
 
 // A marker prefix that none of the option values holds.
-std::string MarkerFor(const Decisions& decisions) {
+std::string MarkerFor(const SharedValues& shared) {
   std::string marker = "@ruleshift-cell-";
   auto held = [&](const std::string& m) {
-    for (const std::string* option : {&decisions.policy_name, &decisions.policy_path, &decisions.policy_rule}) {
+    for (const std::string* option : {&shared.policy_name, &shared.policy_path, &shared.policy_rule}) {
       if (option->find(m) != std::string::npos) {
         return true;
       }
@@ -37,32 +54,23 @@ std::string MarkerFor(const Decisions& decisions) {
 
 }  // namespace
 
-void FillDecision(const Decisions& decisions, std::string_view object_type, std::string_view object_id,
-                  std::string_view relation, std::string_view subject_id, bool expected,
-                  tolmar::ruleshift::api::DecisionAssertion& into) {
-  auto* request = into.mutable_check_decision();
-  auto* policy = request->mutable_policy_context();
-  policy->set_path(decisions.policy_path);
-  policy->add_decisions(decisions.policy_rule);
-  auto* identity = request->mutable_identity_context();
-  identity->set_identity(std::string(subject_id));
-  identity->set_type(decisions.identity_type);
-  resource::Context{object_type, object_id, relation}.FillStruct(*request->mutable_resource_context());
-  request->mutable_policy_instance()->set_name(decisions.policy_name);
-  into.set_expected(expected);
+DecisionRows::DecisionRows() = default;
+DecisionRows::DecisionRows(DecisionRows&&) noexcept = default;
+DecisionRows& DecisionRows::operator=(DecisionRows&&) noexcept = default;
+DecisionRows::~DecisionRows() = default;
+
+failure::Result<DecisionRows> ConvertCmd::transform(const procctx::Context& /*ctx*/, Checks checks) const {
+  return Guarded([&]() -> failure::Result<DecisionRows> {
+    DecisionRows decisions;
+    decisions.checks = std::move(checks);
+    decisions.shared = {ResolveIdentityType(IdentityType), PolicyName, PolicyPath, PolicyRule};
+    decisions.plan = std::make_unique<Plan>(decisions.shared);
+    return decisions;
+  });
 }
 
-// Proto3 JSON with field names, defaults written, one space of indentation.
-failure::Status RenderMessage(const DecisionAssertions& document, memory::Buffer& out) {
-  // The deprecated label is never part of the output document.
-  static const protojson::EncodeOptions options{
-      {tolmar::authorizer::v2::api::PolicyInstance::descriptor()->FindFieldByName("instance_label")}};
-  jsonwrite::Writer writer(out, " ");
-  return protojson::Encode(document, writer, options);
-}
-
-Plan::Plan(const Decisions& decisions) {
-  const std::string marker = MarkerFor(decisions);
+Plan::Plan(const SharedValues& shared) {
+  const std::string marker = MarkerFor(shared);
   // Two samples of two rows, so that each flag is seen before another row
   // and at the end.
   for (const auto& [first, second] : {std::pair{true, false}, std::pair{false, true}}) {
@@ -73,12 +81,12 @@ Plan::Plan(const Decisions& decisions) {
       for (Column c : kTextColumns) {
         texts[c] = SampleText(marker, row, c);
       }
-      FillDecision(decisions, texts[kObjectType], texts[kObjectId], texts[kRelation], texts[kSubjectId], flag,
+      FillDecision(shared, texts[kObjectType], texts[kObjectId], texts[kRelation], texts[kSubjectId], flag,
                    *sample.add_assertions());
       ++row;
     }
     memory::Buffer text;
-    if (auto encoded = RenderMessage(sample, text); !encoded) {
+    if (auto encoded = RenderTree(sample, text); !encoded) {
       failure_ = std::move(encoded.error());
       return;
     }
@@ -148,63 +156,6 @@ bool Plan::Cut(std::string_view text, bool first, bool second, const std::string
   between_[first ? 1 : 0] = std::string(text.substr(after_first, rows[1].front().at - after_first));
   tail_[second ? 1 : 0] = std::string(text.substr(after_second));
   return true;
-}
-
-std::size_t Plan::SizeHint(const Checks& checks) const {
-  std::size_t fixed = 0;
-  for (const std::string& piece : inner_) {
-    fixed += piece.size();
-  }
-  fixed += 2 * slots_.size() + std::max(between_[0].size(), between_[1].size());
-  std::size_t total = head_.size() + std::max(tail_[0].size(), tail_[1].size());
-  for (std::size_t row = 0; row < checks.size(); ++row) {
-    total += fixed;
-    for (std::size_t column : slots_) {
-      total += checks.Cell(row, column).size();
-    }
-  }
-  return total;
-}
-
-void Plan::Render(Checks& checks, memory::Buffer& out) const {
-  // Rows and input go back in steps of this many rows.
-  constexpr std::size_t kReleaseEvery = 8192;
-  const std::size_t n = checks.size();
-  out.Append(head_);
-  for (std::size_t row = 0; row < n; ++row) {
-    if (row > 0) {
-      out.Append(between_[checks.Flag(row - 1, kExpected) ? 1 : 0]);
-      if (row % kReleaseEvery == 0) {
-        checks.Release(row);
-      }
-    }
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (i > 0) {
-        out.Append(inner_[i - 1]);
-      }
-      // Texts from the decoder are valid UTF-8.
-      (void)jsonwrite::AppendQuoted(out, checks.Cell(row, slots_[i]));
-    }
-  }
-  out.Append(tail_[checks.Flag(n - 1, kExpected) ? 1 : 0]);
-}
-
-failure::Status Render(Decisions& decisions, memory::Buffer& out) {
-  Checks& checks = decisions.checks;
-  const Plan& plan = *decisions.plan;
-  if (checks.size() == 0) {
-    return RenderMessage(DecisionAssertions(), out);
-  }
-  if (plan.failure()) {
-    return std::unexpected(*plan.failure());
-  }
-  if (!plan.usable()) {
-    return RenderMessage(decisions.Message(), out);
-  }
-  // Only a first size: the writer grows the buffer as escapes need.
-  (void)out.TryReserve(plan.SizeHint(checks));
-  plan.Render(checks, out);
-  return {};
 }
 
 }  // namespace cmd

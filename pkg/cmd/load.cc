@@ -1,0 +1,65 @@
+// load: the selected input, read whole and decoded into rows of checks.
+#include "cmd/convert.h"
+#include "fileio/fileio.h"
+#include "guard.h"
+#include "memory/memory.h"
+#include "status/status.h"
+
+namespace cmd {
+
+const protojson::RowShape& CheckShape() {
+  static const protojson::RowShape shape = [] {
+    using tolmar::directory::reader::v3::CheckRequest;
+    using tolmar::ruleshift::api::CheckAssertion;
+    const auto* check = CheckAssertion::descriptor()->FindFieldByName("check");
+    auto in_check = [&](const char* name) {
+      return std::vector<const google::protobuf::FieldDescriptor*>{check,
+                                                                   CheckRequest::descriptor()->FindFieldByName(name)};
+    };
+    protojson::RowShape s;
+    s.document = CheckAssertions::descriptor();
+    s.list = CheckAssertions::descriptor()->FindFieldByName("assertions");
+    s.columns = {in_check("object_type"),
+                 in_check("object_id"),
+                 in_check("relation"),
+                 in_check("subject_id"),
+                 {CheckAssertion::descriptor()->FindFieldByName("expected")}};
+    return s;
+  }();
+  return shape;
+}
+
+failure::Result<Checks> ConvertCmd::load(const procctx::Context& /*ctx*/) const {
+  return Guarded([&]() -> failure::Result<Checks> {
+    fileio::File source;
+    if (StdIn) {
+      source = fileio::Stdin();
+    }
+    if (!Input.empty()) {
+      auto is_directory = fileio::IsDirectory(Input);
+      if (!is_directory) {
+        return std::unexpected(std::move(is_directory.error()));
+      }
+      if (*is_directory) {
+        return std::unexpected(status::Error(status::Code::kNotFound, Input));
+      }
+      auto opened = fileio::OpenForReading(Input);
+      if (!opened) {
+        return std::unexpected(std::move(opened.error()));
+      }
+      source = std::move(*opened);
+    }
+    if (!source.is_open()) {
+      return failure::Fail("invalid argument");
+    }
+    // The source closes with `source` on every way out.
+    memory::Buffer input;
+    if (auto read = fileio::ReadAll(source, input); !read) {
+      return std::unexpected(std::move(read.error()));
+    }
+    source.Close();
+    return protojson::DecodeRows(std::move(input), CheckShape());
+  });
+}
+
+}  // namespace cmd

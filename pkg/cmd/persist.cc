@@ -1,0 +1,31 @@
+// persist: the destination opened, the document rendered and written whole.
+#include "cmd/convert.h"
+#include "fileio/fileio.h"
+#include "guard.h"
+#include "memory/memory.h"
+#include "render.h"
+
+namespace cmd {
+
+failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, DecisionRows decisions) const {
+  return Guarded([&]() -> failure::Status {
+    fileio::File destination;
+    if (Output.empty()) {
+      destination = fileio::Stdout();
+    } else {
+      auto opened = fileio::OpenForWriting(Output);
+      if (!opened) {
+        return std::unexpected(std::move(opened.error()));
+      }
+      destination = std::move(*opened);
+    }
+    // The destination closes with `destination` on every way out.
+    memory::Buffer text;
+    if (auto rendered = RenderRows(decisions, text); !rendered) {
+      return rendered;
+    }
+    return fileio::WriteAll(destination, text.view());
+  });
+}
+
+}  // namespace cmd

@@ -1,0 +1,18 @@
+// For tests, fuzzers and benchmarks only: the two ways the command writes a
+// decision document, so that they can be compared.
+#pragma once
+
+#include "cmd/convert.h"
+#include "failure/failure.h"
+#include "memory/memory.h"
+
+namespace cmd::testing {
+
+// The decision document as a message tree.
+DecisionAssertions Tree(const DecisionRows& decisions);
+// The text of a message tree, as the output shows it.
+failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& out);
+// The text written row by row through the plan, as persist writes it.
+failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out);
+
+}  // namespace cmd::testing
