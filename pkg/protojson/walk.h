@@ -141,24 +141,29 @@ class Walk {
 
   // The whole input as one message of type `type`, then the end of input.
   failure::Status Document(const google::protobuf::Descriptor* type) {
-    if (auto st = MessageValue(tables_.Of(type), sink_.Root(), kRecursionLimit); !st) {
-      return st;
+    if (!MessageValue(tables_.Of(type), sink_.Root(), kRecursionLimit)) {
+      return std::unexpected(std::move(error_));
     }
     Token tok;
     if (!lex_.ReadToken(tok)) {
-      return Failed();
+      return std::unexpected(lex_.error());
     }
     if (tok.kind != kEOF) {
-      return Unexpected(tok);
+      (void)Unexpected(tok);
+      return std::unexpected(std::move(error_));
     }
     return {};
   }
 
  private:
-  std::unexpected<failure::Failure> Failed() const { return std::unexpected(lex_.error()); }
-
-  std::unexpected<failure::Failure> Unexpected(const Token& tok) const {
-    return std::unexpected(lex_.SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw)));
+  // The steps below yield false on failure and keep it in error_.
+  bool Fail(failure::Failure failure) {
+    error_ = std::move(failure);
+    return false;
+  }
+  bool Failed() { return Fail(lex_.error()); }
+  bool Unexpected(const Token& tok) {
+    return Fail(lex_.SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw)));
   }
 
   // A bracketed key names an extension. Yields the failure for names that
@@ -185,10 +190,10 @@ class Walk {
         key.pos, "unable to resolve " + std::string(key.raw) + ": found wrong type: got " + kind + ", want extension");
   }
 
-  failure::Status MessageValue(const Table& table, Ref ref, int limit) {
+  bool MessageValue(const Table& table, Ref ref, int limit) {
     --limit;
     if (limit < 0) {
-      return std::unexpected(Bare("exceeded max recursion depth"));
+      return Fail(Bare("exceeded max recursion depth"));
     }
     Token open;
     if (!lex_.ReadToken(open)) {
@@ -204,7 +209,7 @@ class Walk {
         return Failed();
       }
       if (key.kind == kObjectClose) {
-        return {};
+        return true;
       }
       if (key.kind != kName) {
         return Unexpected(key);
@@ -213,20 +218,20 @@ class Walk {
       const Field* field = nullptr;
       if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
         if (auto err = CheckExtensionKey(key, name.substr(1, name.size() - 2), table.descriptor)) {
-          return std::unexpected(std::move(*err));
+          return Fail(std::move(*err));
         }
       } else {
         field = table.Find(name);
       }
       // Unknown members are discarded with their values.
       if (field == nullptr) {
-        if (auto st = SkipValue(limit); !st) {
-          return st;
+        if (!SkipValue(limit)) {
+          return false;
         }
         continue;
       }
       if (!seen.Mark(field->index)) {
-        return std::unexpected(lex_.FieldError(key.pos, "duplicate field " + std::string(key.raw)));
+        return Fail(lex_.FieldError(key.pos, "duplicate field " + std::string(key.raw)));
       }
       // A null leaves the field as it is.
       if (lex_.NullNext()) {
@@ -234,23 +239,23 @@ class Walk {
         (void)lex_.ReadToken(null);
         continue;
       }
-      failure::Status st;
+      bool ok = false;
       if (field->kind == Field::Kind::kMap) {
-        st = Unsupported(*field);
+        ok = Unsupported(*field);
       } else if (field->repeated) {
-        st = ListValue(table, *field, ref, limit);
+        ok = ListValue(table, *field, ref, limit);
       } else if (field->kind == Field::Kind::kMessage) {
-        st = MessageValue(tables_.Child(table, *field), sink_.Child(ref, *field), limit);
+        ok = MessageValue(tables_.Child(table, *field), sink_.Child(ref, *field), limit);
       } else {
-        st = ScalarValue(*field, ref);
+        ok = ScalarValue(*field, ref);
       }
-      if (!st) {
-        return st;
+      if (!ok) {
+        return false;
       }
     }
   }
 
-  failure::Status ListValue(const Table& table, const Field& field, Ref ref, int limit) {
+  bool ListValue(const Table& table, const Field& field, Ref ref, int limit) {
     Token open;
     if (!lex_.ReadToken(open)) {
       return Failed();
@@ -266,20 +271,20 @@ class Walk {
       if (next->kind == kArrayClose) {
         Token close;
         (void)lex_.ReadToken(close);
-        return {};
+        return true;
       }
       if (field.kind == Field::Kind::kMessage) {
-        if (auto st = MessageValue(tables_.Child(table, field), sink_.Element(ref, field), limit); !st) {
-          return st;
+        if (!MessageValue(tables_.Child(table, field), sink_.Element(ref, field), limit)) {
+          return false;
         }
         sink_.EndElement(ref, field, lex_.Offset());
-      } else if (auto st = ScalarValue(field, ref); !st) {
-        return st;
+      } else if (!ScalarValue(field, ref)) {
+        return false;
       }
     }
   }
 
-  failure::Status ScalarValue(const Field& field, Ref ref) {
+  [[gnu::always_inline]] bool ScalarValue(const Field& field, Ref ref) {
     Token tok;
     if (!lex_.ReadToken(tok)) {
       return Failed();
@@ -288,27 +293,27 @@ class Walk {
       case Field::Kind::kBool:
         if (tok.kind == kBool) {
           sink_.Flag(ref, field, tok.boolean);
-          return {};
+          return true;
         }
-        return std::unexpected(lex_.FieldError(tok.pos, "invalid value for bool type: " + std::string(tok.raw)));
+        return Fail(lex_.FieldError(tok.pos, "invalid value for bool type: " + std::string(tok.raw)));
       case Field::Kind::kString:
         if (tok.kind == kString) {
           sink_.Text(ref, field, tok.str);
-          return {};
+          return true;
         }
-        return std::unexpected(lex_.FieldError(tok.pos, "invalid value for string type: " + std::string(tok.raw)));
+        return Fail(lex_.FieldError(tok.pos, "invalid value for string type: " + std::string(tok.raw)));
       default: return Unsupported(field);
     }
   }
 
-  static failure::Status Unsupported(const Field& field) {
-    return std::unexpected(Bare("field " + field.descriptor->full_name() + " of kind " +
+  bool Unsupported(const Field& field) {
+    return Fail(Bare("field " + field.descriptor->full_name() + " of kind " +
                                 (field.kind == Field::Kind::kMap ? std::string("map") : field.descriptor->type_name()) +
                                 " is not supported by this decoder"));
   }
 
   // Skips one value, checking its tokens like any other.
-  failure::Status SkipValue(int limit) {
+  bool SkipValue(int limit) {
     int open = 0;
     for (;;) {
       Token tok;
@@ -322,14 +327,14 @@ class Walk {
         case kArrayOpen:
           ++open;
           if (open > limit) {
-            return std::unexpected(Bare("exceeded max recursion depth"));
+            return Fail(Bare("exceeded max recursion depth"));
           }
           break;
-        case kEOF: return std::unexpected(Bare("unexpected EOF"));
+        case kEOF: return Fail(Bare("unexpected EOF"));
         default: break;
       }
       if (open == 0) {
-        return {};
+        return true;
       }
     }
   }
@@ -337,6 +342,7 @@ class Walk {
   Lexer lex_;
   Sink& sink_;
   Tables tables_;
+  failure::Failure error_;
 };
 
 }  // namespace protojson::internal
