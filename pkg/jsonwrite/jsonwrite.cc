@@ -1,6 +1,7 @@
 #include "jsonwrite/jsonwrite.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "utf8/utf8.h"
@@ -10,24 +11,32 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// 1 for ASCII bytes that need escaping, 2 for bytes that start a multi-byte
-// sequence.
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
-  std::array<std::uint8_t, 256> table{};
+// What each byte becomes inside a string: 0 for itself; the letter of its
+// two-character escape (\" \\ \b \f \n \r \t); 'u' for \u00XX; kMultiByte
+// for a byte that starts (or would start) a multi-byte sequence.
+constexpr char kMultiByte = 1;
+constexpr std::array<char, 256> MakeEscapes() {
+  std::array<char, 256> table{};
   for (int c = 0; c < 0x20; ++c) {
-    table[static_cast<std::size_t>(c)] = 1;
+    table[static_cast<std::size_t>(c)] = 'u';
   }
-  table['"'] = 1;
-  table['\\'] = 1;
-  table['<'] = 1;
-  table['>'] = 1;
-  table['&'] = 1;
+  table['\b'] = 'b';
+  table['\f'] = 'f';
+  table['\n'] = 'n';
+  table['\r'] = 'r';
+  table['\t'] = 't';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  // HTML-safe: these three never stand raw.
+  table['<'] = 'u';
+  table['>'] = 'u';
+  table['&'] = 'u';
   for (int c = 0x80; c < 0x100; ++c) {
-    table[static_cast<std::size_t>(c)] = 2;
+    table[static_cast<std::size_t>(c)] = kMultiByte;
   }
   return table;
 }
-constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+constexpr std::array<char, 256> kEscapes = MakeEscapes();
 
 }  // namespace
 
@@ -50,29 +59,20 @@ bool AppendQuoted(memory::Buffer& out, std::string_view text) {
     }
     while (i < end) {
       const unsigned char c = s[i];
-      const std::uint8_t cls = kClasses[c];
-      if (cls == 0) {
+      const char escape = kEscapes[c];
+      if (escape == 0) {
         *p++ = static_cast<char>(c);
         ++i;
         continue;
       }
-      if (cls == 1) {
+      if (escape != kMultiByte) {
         *p++ = '\\';
-        switch (c) {
-          case '"': *p++ = '"'; break;
-          case '\\': *p++ = '\\'; break;
-          case '\b': *p++ = 'b'; break;
-          case '\f': *p++ = 'f'; break;
-          case '\n': *p++ = 'n'; break;
-          case '\r': *p++ = 'r'; break;
-          case '\t': *p++ = 't'; break;
-          default:
-            *p++ = 'u';
-            *p++ = '0';
-            *p++ = '0';
-            *p++ = kHex[c >> 4];
-            *p++ = kHex[c & 0xF];
-            break;
+        *p++ = escape;
+        if (escape == 'u') {
+          *p++ = '0';
+          *p++ = '0';
+          *p++ = kHex[c >> 4];
+          *p++ = kHex[c & 0xF];
         }
         ++i;
         continue;
@@ -111,7 +111,7 @@ Writer::Writer(memory::Buffer& out, std::string_view indent) : out_(out), indent
   for (int i = 0; i < 64; ++i) {
     separator_ += indent_;
   }
-  empty_.reserve(64);
+  levels_.reserve(64);
 }
 
 // The comma (unless `first`), the line feed and the indentation of `depth`.
@@ -125,58 +125,70 @@ void Writer::Separate(std::size_t depth, bool first) {
 }
 
 void Writer::BeforeValue() {
+  // One value at the top; in an object, values only after their keys.
+  assert(!levels_.empty() || !complete_);
+  assert(levels_.empty() || !levels_.back().object || after_key_);
   if (after_key_) {
     after_key_ = false;
     return;
   }
-  if (empty_.empty()) {
+  if (levels_.empty()) {
     return;
   }
-  const bool first = empty_.back() != 0;
-  empty_.back() = 0;
-  Separate(empty_.size(), first);
+  const bool first = levels_.back().empty;
+  levels_.back().empty = false;
+  Separate(levels_.size(), first);
+}
+
+void Writer::AfterValue() {
+  complete_ = levels_.empty();
+}
+
+void Writer::Begin(bool object) {
+  BeforeValue();
+  out_.Push(object ? '{' : '[');
+  levels_.push_back(Level{object, true});
+}
+
+void Writer::End(bool object) {
+  assert(!levels_.empty() && levels_.back().object == object && !after_key_);
+  const bool was_empty = levels_.back().empty;
+  levels_.pop_back();
+  if (!was_empty) {
+    Separate(levels_.size(), true);
+  }
+  out_.Push(object ? '}' : ']');
+  AfterValue();
 }
 
 void Writer::BeginObject() {
-  BeforeValue();
-  out_.Push('{');
-  empty_.push_back(1);
+  Begin(true);
 }
 
 void Writer::EndObject() {
-  const bool was_empty = empty_.back() != 0;
-  empty_.pop_back();
-  if (!was_empty) {
-    Separate(empty_.size(), true);
-  }
-  out_.Push('}');
+  End(true);
 }
 
 void Writer::BeginArray() {
-  BeforeValue();
-  out_.Push('[');
-  empty_.push_back(1);
+  Begin(false);
 }
 
 void Writer::EndArray() {
-  const bool was_empty = empty_.back() != 0;
-  empty_.pop_back();
-  if (!was_empty) {
-    Separate(empty_.size(), true);
-  }
-  out_.Push(']');
+  End(false);
 }
 
 bool Writer::Key(std::string_view key) {
-  BeforeValue();
-  bool valid = AppendQuoted(out_, key);
+  assert(!levels_.empty() && levels_.back().object && !after_key_);
+  BeforeKey();
+  const bool valid = AppendQuoted(out_, key);
   out_.Append(": ");
   after_key_ = true;
   return valid;
 }
 
 void Writer::RenderedKey(std::string_view quoted) {
-  BeforeValue();
+  assert(!levels_.empty() && levels_.back().object && !after_key_);
+  BeforeKey();
   char* p = out_.Tail(quoted.size() + 2);
   __builtin_memcpy(p, quoted.data(), quoted.size());
   p[quoted.size()] = ':';
@@ -185,19 +197,29 @@ void Writer::RenderedKey(std::string_view quoted) {
   after_key_ = true;
 }
 
+void Writer::BeforeKey() {
+  const bool first = levels_.back().empty;
+  levels_.back().empty = false;
+  Separate(levels_.size(), first);
+}
+
 bool Writer::String(std::string_view s) {
   BeforeValue();
-  return AppendQuoted(out_, s);
+  const bool valid = AppendQuoted(out_, s);
+  AfterValue();
+  return valid;
 }
 
 void Writer::Bool(bool value) {
   BeforeValue();
   out_.Append(value ? "true" : "false");
+  AfterValue();
 }
 
 void Writer::Literal(std::string_view text) {
   BeforeValue();
   out_.Append(text);
+  AfterValue();
 }
 
 }  // namespace jsonwrite

@@ -53,79 +53,6 @@ void AppendSortedEntries(const Struct& s, std::vector<const StructEntry*>& out) 
             [](const StructEntry* a, const StructEntry* b) { return a->first < b->first; });
 }
 
-// Finds the first field, in declaration order, whose text is not valid
-// UTF-8: the field the codec names when it fails.
-class Utf8Finder {
- public:
-  const FieldDescriptor* Find(const Message& message) {
-    const Descriptor* d = message.GetDescriptor();
-    if (IsStruct(d)) {
-      return FindInStruct(static_cast<const Struct&>(message));
-    }
-    if (IsValue(d)) {
-      return FindInValue(static_cast<const Value&>(message));
-    }
-    const Reflection* r = message.GetReflection();
-    for (int i = 0; i < d->field_count(); ++i) {
-      const FieldDescriptor* f = d->field(i);
-      if (f->is_repeated()) {
-        const int n = r->FieldSize(message, f);
-        for (int j = 0; j < n; ++j) {
-          if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-            if (const FieldDescriptor* bad = Find(r->GetRepeatedMessage(message, f, j))) {
-              return bad;
-            }
-          } else if (f->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(r->GetRepeatedString(message, f, j))) {
-            return f;
-          }
-        }
-        continue;
-      }
-      if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        if (r->HasField(message, f)) {
-          if (const FieldDescriptor* bad = Find(r->GetMessage(message, f))) {
-            return bad;
-          }
-        }
-      } else if (f->type() == FieldDescriptor::TYPE_STRING && !utf8::Valid(r->GetString(message, f))) {
-        return f;
-      }
-    }
-    return nullptr;
-  }
-
- private:
-  const FieldDescriptor* FindInStruct(const Struct& s) {
-    std::vector<const StructEntry*> entries;
-    AppendSortedEntries(s, entries);
-    for (const StructEntry* entry : entries) {
-      if (!utf8::Valid(entry->first)) {
-        return Struct::descriptor()->FindFieldByName("fields");
-      }
-      if (const FieldDescriptor* bad = FindInValue(entry->second)) {
-        return bad;
-      }
-    }
-    return nullptr;
-  }
-
-  const FieldDescriptor* FindInValue(const Value& v) {
-    switch (v.kind_case()) {
-      case Value::kStringValue:
-        return utf8::Valid(v.string_value()) ? nullptr : Value::descriptor()->FindFieldByName("string_value");
-      case Value::kStructValue: return FindInStruct(v.struct_value());
-      case Value::kListValue:
-        for (const Value& item : v.list_value().values()) {
-          if (const FieldDescriptor* bad = FindInValue(item)) {
-            return bad;
-          }
-        }
-        return nullptr;
-      default: return nullptr;
-    }
-  }
-};
-
 class Encoder {
  public:
   Encoder(jsonwrite::Writer& writer, const EncodeOptions& options) : w_(writer), options_(options) {}
@@ -135,13 +62,11 @@ class Encoder {
     if (!error_.empty()) {
       return std::unexpected(CodecError(error_));
     }
-    if (invalid_utf8_) {
-      Utf8Finder finder;
-      const FieldDescriptor* bad = finder.Find(message);
-      if (bad == nullptr) {
-        bad = first_invalid_;
-      }
-      return std::unexpected(InvalidUtf8(bad));
+    if (first_invalid_ != nullptr) {
+      return std::unexpected(InvalidUtf8(first_invalid_));
+    }
+    if (!w_.IsComplete()) {
+      return std::unexpected(CodecError("the writer holds no complete document"));
     }
     return {};
   }
@@ -233,12 +158,23 @@ class Encoder {
     return *field.child;
   }
 
+  // Fields are written in the byte order of their names, but a failure
+  // names the first invalid text in declaration order: each text's place in
+  // that order (field indexes, element indexes, struct entries by key) is
+  // kept in rank_, and the least place with an invalid text wins.
   void NoteValid(bool valid, const FieldDescriptor* field) {
-    if (!valid && !invalid_utf8_) {
-      invalid_utf8_ = true;
+    if (!valid && (first_invalid_ == nullptr || rank_ < first_rank_)) {
       first_invalid_ = field;
+      first_rank_ = rank_;
     }
   }
+  struct Ranked {
+    std::vector<int>& rank;
+    explicit Ranked(std::vector<int>& r, int at) : rank(r) { rank.push_back(at); }
+    ~Ranked() { rank.pop_back(); }
+    Ranked(const Ranked&) = delete;
+    Ranked& operator=(const Ranked&) = delete;
+  };
 
   void MessageValue(const Message& message) { MessageValue(message, LayoutOf(message.GetDescriptor(), message)); }
 
@@ -251,12 +187,14 @@ class Encoder {
     }
     const Reflection* r = layout.reflection;
     for (const FieldDescriptor* f : layout.omitted_texts) {
+      const Ranked at(rank_, f->index());
       std::string scratch;
       NoteValid(utf8::Valid(r->GetStringReference(message, f, &scratch)), f);
     }
     w_.BeginObject();
     for (const Field& field : layout.written) {
       const FieldDescriptor* f = field.descriptor;
+      const Ranked at(rank_, f->index());
       switch (field.shape) {
         case Shape::kUnsupported:
           SetError("field " + f->full_name() + " of kind " + (f->is_map() ? std::string("map") : f->type_name()) +
@@ -268,11 +206,13 @@ class Encoder {
           const int n = r->FieldSize(message, f);
           if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
             for (int j = 0; j < n; ++j) {
+              const Ranked element_at(rank_, j);
               const Message& element = r->GetRepeatedMessage(message, f, j);
               MessageValue(element, ChildLayout(field, element));
             }
           } else {
             for (int j = 0; j < n; ++j) {
+              const Ranked element_at(rank_, j);
               Scalar(message, r, f, j);
             }
           }
@@ -336,8 +276,13 @@ class Encoder {
     const std::size_t count = sorted_.size() - base;
     w_.BeginObject();
     for (std::size_t i = 0; i < count; ++i) {
+      const Ranked entry_at(rank_, static_cast<int>(i));
       const auto* entry = sorted_[base + i];
-      NoteValid(w_.Key(entry->first), fields);
+      {
+        const Ranked key_at(rank_, 0);
+        NoteValid(w_.Key(entry->first), fields);
+      }
+      const Ranked value_at(rank_, 1);
       ValueValue(entry->second);
     }
     w_.EndObject();
@@ -346,7 +291,9 @@ class Encoder {
 
   void ListValueValue(const ListValue& list) {
     w_.BeginArray();
+    int j = 0;
     for (const Value& item : list.values()) {
+      const Ranked item_at(rank_, j++);
       ValueValue(item);
     }
     w_.EndArray();
@@ -380,7 +327,8 @@ class Encoder {
   jsonwrite::Writer& w_;
   const EncodeOptions& options_;
   std::unordered_map<const Descriptor*, Layout> layouts_;
-  bool invalid_utf8_ = false;
+  std::vector<int> rank_;
+  std::vector<int> first_rank_;
   const FieldDescriptor* first_invalid_ = nullptr;
   std::string error_;
   std::vector<const StructEntry*> sorted_;

@@ -65,9 +65,25 @@ TEST(JsonWrite, Layout) {
   w.BeginArray();
   w.String("");
   w.Bool(false);
+  EXPECT_FALSE(w.IsComplete());
   w.EndArray();
   w.EndObject();
+  EXPECT_TRUE(w.IsComplete());
   EXPECT_EQ(out.view(), "{\n \"a\": [],\n \"b\": {},\n \"c\": [\n  \"\",\n  false\n ]\n}");
+}
+
+TEST(JsonWrite, CompleteOnlyAfterOneWholeValue) {
+  memory::Buffer out;
+  jsonwrite::Writer w(out, " ");
+  EXPECT_FALSE(w.IsComplete());
+  w.BeginObject();
+  EXPECT_FALSE(w.IsComplete());
+  w.EndObject();
+  EXPECT_TRUE(w.IsComplete());
+  memory::Buffer scalar;
+  jsonwrite::Writer s(scalar, " ");
+  s.String("x");
+  EXPECT_TRUE(s.IsComplete());
 }
 
 }  // namespace

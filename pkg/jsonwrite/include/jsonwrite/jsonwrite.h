@@ -3,7 +3,10 @@
 // and HTML-safe string escaping (<, >, &, U+2028 and U+2029 escaped).
 //
 // The writer does not reorder anything: callers hand it object members in
-// the order they must appear (sorted by key bytes for our documents).
+// the order they must appear (sorted by key bytes for our documents). It
+// checks its callers: an End that does not match its Begin, a key outside an
+// object, a value without its key or a second value at the top fail an
+// assertion, and IsComplete tells whether one whole value was written.
 #pragma once
 
 #include <string>
@@ -34,15 +37,28 @@ class Writer {
   // A literal written as given: a number or null.
   void Literal(std::string_view text);
 
+  // Whether exactly one whole value has been written, every object and
+  // array closed.
+  bool IsComplete() const { return complete_ && levels_.empty(); }
+
  private:
+  struct Level {
+    bool object;
+    bool empty;
+  };
+  void Begin(bool object);
+  void End(bool object);
+  void BeforeKey();
   void BeforeValue();
+  void AfterValue();
   void Separate(std::size_t depth, bool first);
 
   memory::Buffer& out_;
   std::string indent_;
-  std::string separator_;    // ",\n" and the indentation of many levels
-  std::vector<char> empty_;  // one entry per open object or array: still empty?
+  std::string separator_;     // ",\n" and the indentation of many levels
+  std::vector<Level> levels_;  // the open objects and arrays
   bool after_key_ = false;
+  bool complete_ = false;
 };
 
 // Appends `s` as a quoted, escaped JSON string. Yields false when `s` is not
