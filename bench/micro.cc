@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli/cli.h"
+#include "cli/cli_testing.h"
 #include "cmd/convert.h"
 #include "cmd/convert_testing.h"
 #include "generate.h"
@@ -21,7 +22,7 @@ const std::string& Document() {
 }
 
 cmd::ConvertCmd Defaults() {
-  return cli::Defaults(cmd::ConvertCmd::Flags());
+  return cli::testing::Defaults(cmd::ConvertCmd::Flags());
 }
 
 cmd::Checks Decoded() {

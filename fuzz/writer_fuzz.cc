@@ -11,6 +11,7 @@
 #include <google/protobuf/util/message_differencer.h>
 
 #include "cli/cli.h"
+#include "cli/cli_testing.h"
 #include "cmd/convert.h"
 #include "cmd/convert_testing.h"
 #include "memory/memory.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     options.push_back(text.substr(0, nul));
     text.erase(0, nul + 1);
   }
-  cmd::ConvertCmd convert = cli::Defaults(cmd::ConvertCmd::Flags());
+  cmd::ConvertCmd convert = cli::testing::Defaults(cmd::ConvertCmd::Flags());
   std::string* const targets[] = {&convert.PolicyName, &convert.PolicyPath, &convert.PolicyRule};
   for (std::size_t i = 0; i < options.size(); ++i) {
     *targets[i] = options[i];

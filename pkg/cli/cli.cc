@@ -108,6 +108,15 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[y.size()];
 }
 
+// Each flag's default: the declared one or empty text, switches off.
+std::vector<Value> DefaultValues(const std::vector<FlagSpec>& flags) {
+  std::vector<Value> values;
+  for (const FlagSpec& flag : flags) {
+    values.push_back(Value{flag.is_switch ? std::string() : flag.default_value.value_or(""), false});
+  }
+  return values;
+}
+
 FlagSpec HelpFlag() {
   FlagSpec help = FlagSpec::Switch("Help");
   help.short_name = "h";
@@ -399,14 +408,6 @@ FlagSpec FlagSpec::Switch(std::string_view field) {
   flag.long_name = KebabCase(field);
   flag.is_switch = true;
   return flag;
-}
-
-std::vector<Value> DefaultValues(const std::vector<FlagSpec>& flags) {
-  std::vector<Value> values;
-  for (const FlagSpec& flag : flags) {
-    values.push_back(Value{flag.is_switch ? std::string() : flag.default_value.value_or(""), false});
-  }
-  return values;
 }
 
 std::vector<FlagSpec> ListedFlags(const App& app) {

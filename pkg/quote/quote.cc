@@ -21,6 +21,15 @@ constexpr Range kPrintable[] = {
 #include "print_table.inc"
 };
 
+bool IsPrint(char32_t r) {
+  if (r < 0x80) {
+    return r >= 0x20 && r < 0x7F;
+  }
+  const Range* after = std::upper_bound(std::begin(kPrintable), std::end(kPrintable), r,
+                                        [](char32_t c, const Range& range) { return c < range.lo; });
+  return after != std::begin(kPrintable) && r <= (after - 1)->hi;
+}
+
 void AppendEscaped(std::string& out, char32_t r, char quote_char) {
   if (r == static_cast<char32_t>(quote_char) || r == '\\') {
     out.push_back('\\');
@@ -61,15 +70,6 @@ void AppendEscaped(std::string& out, char32_t r, char quote_char) {
 }
 
 }  // namespace
-
-bool IsPrint(char32_t r) {
-  if (r < 0x80) {
-    return r >= 0x20 && r < 0x7F;
-  }
-  const Range* after = std::upper_bound(std::begin(kPrintable), std::end(kPrintable), r,
-                                        [](char32_t c, const Range& range) { return c < range.lo; });
-  return after != std::begin(kPrintable) && r <= (after - 1)->hi;
-}
 
 std::string String(std::string_view s) {
   std::string out = "\"";

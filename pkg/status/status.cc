@@ -4,7 +4,10 @@
 #include <string>
 
 namespace status {
+namespace {
 
+// The canonical name of a code ("NotFound"); "Code(N)" for numbers outside
+// the canonical set.
 std::string CodeName(Code code) {
   static constexpr std::array<std::string_view, 17> kNames = {
       "OK",       "Canceled",        "Unknown",          "InvalidArgument",   "DeadlineExceeded",
@@ -18,6 +21,8 @@ std::string CodeName(Code code) {
   }
   return "Code(" + std::to_string(n) + ")";
 }
+
+}  // namespace
 
 failure::Failure Error(Code code, std::string_view description) {
   std::string text = "rpc error: code = ";

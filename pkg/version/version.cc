@@ -15,7 +15,7 @@
 #ifndef RULESHIFT_DATE
 #define RULESHIFT_DATE ""
 #endif
-// The system and architecture the build is for, in Go's words ("linux",
+// The system and architecture the build is for, in lower case ("linux",
 // "windows"; "amd64"), from the build.
 #ifndef RULESHIFT_OS
 #define RULESHIFT_OS "unknown"

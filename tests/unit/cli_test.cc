@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_testing.h"
 #include "version/version.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST(Cli, DefaultsThenValuesFillANewRecord) {
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->Name, "y");
   EXPECT_FALSE(parsed->On);
-  EXPECT_EQ(cli::Defaults(flags).Name, "d");
+  EXPECT_EQ(cli::testing::Defaults(flags).Name, "d");
   parsed = cli::Parse(app, flags, {"-h"}, To(sink), To(sink));
   EXPECT_EQ(parsed.error(), cli::Ended::kHelp);
   EXPECT_EQ(sink, cli::HelpText(app));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quote/quote.h"
+#include "utf8/utf8.h"
 
 namespace {
 
@@ -40,14 +41,25 @@ std::vector<bool> PrintableFromData(const std::string& path) {
 TEST(Quote, EveryCodePointIsPrintableExactlyAsTheDataSays) {
   const std::vector<bool> printable = PrintableFromData(RULESHIFT_UNICODE_DATA_FILE);
   ASSERT_TRUE(printable['A']) << "cannot read " << RULESHIFT_UNICODE_DATA_FILE;
+  // A character shows as itself exactly when it is printable (the quote and
+  // the backslash are escaped whatever they are).
   int wrong = 0;
   for (char32_t c = 0; c < 0x110000; ++c) {
-    if (quote::IsPrint(c) != printable[c] && ++wrong <= 10) {
-      ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c) << ": IsPrint " << quote::IsPrint(c);
+    if (c == '\'' || c == '\\') {
+      continue;
+    }
+    std::string itself = "'";
+    if (c < 0xD800 || c > 0xDFFF) {
+      utf8::AppendRune(itself, c);
+    }
+    itself += "'";
+    const bool shown_as_itself = quote::Rune(c) == itself;
+    if (shown_as_itself != printable[c] && ++wrong <= 10) {
+      ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c) << " quoted as " << quote::Rune(c);
     }
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_FALSE(quote::IsPrint(0x110000));
+  EXPECT_EQ(quote::Rune(0x110000), R"('\ufffd')");
 }
 
 TEST(Quote, StringsEscapeWhatIsNotPrintable) {

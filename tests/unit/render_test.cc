@@ -9,6 +9,7 @@
 #include <google/protobuf/struct.pb.h>
 
 #include "cli/cli.h"
+#include "cli/cli_testing.h"
 #include "cmd/convert.h"
 #include "cmd/convert_testing.h"
 #include "jsonwrite/jsonwrite.h"
@@ -35,7 +36,7 @@ struct Rendered {
 
 // Both renderings of `document` under `options`.
 std::pair<Rendered, Rendered> Both(const std::string& document, const Options& options) {
-  cmd::ConvertCmd convert = cli::Defaults(cmd::ConvertCmd::Flags());
+  cmd::ConvertCmd convert = cli::testing::Defaults(cmd::ConvertCmd::Flags());
   convert.PolicyName = options.name;
   convert.PolicyPath = options.path;
   convert.PolicyRule = options.rule;

@@ -4,6 +4,7 @@
 #include <google/protobuf/util/json_util.h>
 
 #include "cli/cli.h"
+#include "cli/cli_testing.h"
 #include "cmd/convert.h"
 #include "cmd/convert_testing.h"
 #include "memory/memory.h"
@@ -13,7 +14,7 @@
 namespace {
 
 cmd::ConvertCmd Defaults() {
-  return cli::Defaults(cmd::ConvertCmd::Flags());
+  return cli::testing::Defaults(cmd::ConvertCmd::Flags());
 }
 
 // The decisions for the checks of `message`, as a message tree.

@@ -92,9 +92,6 @@ enum class Ended { kHelp, kParseError };
 std::expected<std::vector<Value>, Ended> ParseValues(const App& app, const std::vector<std::string>& args,
                                                      const Sink& out, const Sink& err);
 
-// Each flag's default: the declared one or empty text, switches off.
-std::vector<Value> DefaultValues(const std::vector<FlagSpec>& flags);
-
 // The help screen, every line ending in a line feed.
 std::string HelpText(const App& app);
 
@@ -135,16 +132,6 @@ std::expected<Record, Ended> Parse(const App& app, const std::vector<Flag<Record
     return std::unexpected(values.error());
   }
   return Fill(flags, *values);
-}
-
-// A record with every flag at its default.
-template <class Record>
-Record Defaults(const std::vector<Flag<Record>>& flags) {
-  std::vector<FlagSpec> specs;
-  for (const Flag<Record>& flag : flags) {
-    specs.push_back(flag.spec);
-  }
-  return Fill(flags, DefaultValues(specs));
 }
 
 }  // namespace cli

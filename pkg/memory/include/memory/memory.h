@@ -24,9 +24,6 @@ class Buffer {
   // Makes room for at least `extra` more bytes after size(); yields false,
   // with the buffer unchanged, when the system has no memory for it.
   bool TryReserve(std::size_t extra);
-  // The same for callers that cannot go on without the memory: throws
-  // std::bad_alloc.
-  void Reserve(std::size_t extra);
   // The writable tail of `extra` bytes, reserved on demand; call Commit after.
   char* Tail(std::size_t extra) {
     if (capacity_ - size_ < extra) {
@@ -58,6 +55,10 @@ class Buffer {
   void Release();
 
  private:
+  // TryReserve for callers that cannot go on without the memory: throws
+  // std::bad_alloc.
+  void Reserve(std::size_t extra);
+
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;

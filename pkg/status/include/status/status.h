@@ -29,10 +29,6 @@ enum class Code : int {
   kUnauthenticated = 16,
 };
 
-// The canonical name of a code ("NotFound"); "Code(N)" for numbers outside
-// the canonical set.
-std::string CodeName(Code code);
-
 // The status error as a failure value.
 failure::Failure Error(Code code, std::string_view description);
 

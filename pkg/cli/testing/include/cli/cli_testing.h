@@ -1,0 +1,22 @@
+// For tests, fuzzers and benchmarks only: a record as the command line
+// leaves it when no flag is given.
+#pragma once
+
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace cli::testing {
+
+// A record with every flag at its default: the declared one or empty text,
+// switches off.
+template <class Record>
+Record Defaults(const std::vector<Flag<Record>>& flags) {
+  std::vector<Value> values;
+  for (const Flag<Record>& flag : flags) {
+    values.push_back(Value{flag.spec.is_switch ? std::string() : flag.spec.default_value.value_or(""), false});
+  }
+  return Fill(flags, values);
+}
+
+}  // namespace cli::testing
