@@ -112,7 +112,9 @@ case "${1:-build}" in
     version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
     stamps=(-DRULESHIFT_VERSION="${version:-0.0.0}" -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)"
       -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)")
-    TARGETS=ruleshift configure_and_build build-release -DRULESHIFT_TESTS=OFF "${stamps[@]}"
+    # Everything `cmake --install` installs: the program, its manual page,
+    # schemas and changelog.
+    configure_and_build build-release -DRULESHIFT_TESTS=OFF "${stamps[@]}"
     ./build-release/ruleshift --version
     prefix=$(tools/windows-deps.sh)
     TARGETS=ruleshift configure_and_build build-release-windows -DRULESHIFT_TESTS=OFF "${stamps[@]}" \
@@ -127,7 +129,9 @@ case "${1:-build}" in
   package)
     install_missing "${PACKAGES[@]}" git lintian
     version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
-    TARGETS=ruleshift configure_and_build build-release -DRULESHIFT_TESTS=OFF \
+    # Everything that is installed: the program, its manual page, schemas
+    # and changelog.
+    configure_and_build build-release -DRULESHIFT_TESTS=OFF \
       -DRULESHIFT_VERSION="${version:-0.0.0}" -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)" \
       -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
     (cd build-release && cpack -G DEB >/dev/null)

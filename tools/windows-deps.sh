@@ -19,31 +19,28 @@ if [[ -f $prefix/.complete ]]; then
   exit 0
 fi
 work=$(mktemp -d)
-sources=/etc/apt/sources.list.d/ruleshift-deb-src.sources
-cleanup() {
-  rm -rf "$work"
-  if [[ -f $sources ]]; then
-    rm -f "$sources"
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2 || true
-  fi
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
 
-# A temporary deb-src entry for each deb entry of the machine's own sources.
+# The source package comes through a private apt configuration: a deb-src
+# entry for each deb entry of the machine's own sources, with lists and
+# cache of its own, so the machine's apt setup is never touched.
+apt_dir=$work/apt
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
 for file in /etc/apt/sources.list.d/*.sources; do
-  [[ $file == "$sources" ]] && continue
+  [[ -f $file ]] || continue
   sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/;p' "$file"
   echo
-done >"$sources"
+done >"$apt_dir/sources.list.d/deb-src.sources"
 if [[ -f /etc/apt/sources.list ]]; then
-  grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${sources%.sources}.list" || true
+  grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"$apt_dir/sources.list" || true
 fi
-DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
-(cd "$work" && apt-get source -qq --download-only "protobuf=$protobuf_version" >&2 &&
+touch "$apt_dir/sources.list"
+private_apt=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
+  -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root)
+apt-get "${private_apt[@]}" update -qq >&2
+(cd "$work" && apt-get "${private_apt[@]}" source -qq --download-only "protobuf=$protobuf_version" >&2 &&
   dpkg-source -x --no-check "$(ls protobuf_*.dsc)" protobuf-src >/dev/null)
-rm -f "$sources" "${sources%.sources}.list"
-DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2 || true
 
 echo "building protobuf $protobuf_version for Windows x86-64" >&2
 cmake -S "$work/protobuf-src" -B "$work/protobuf-build" -G Ninja \

@@ -1,0 +1,32 @@
+# The Debian package of the program, its manual page and schemas
+# (./build.sh package), made by CPack from what `cmake --install` installs.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian/ruleshift DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ruleshift)
+if(RULESHIFT_VERSION)
+  set(CPACK_PACKAGE_VERSION ${RULESHIFT_VERSION})
+else()
+  set(CPACK_PACKAGE_VERSION 0.0.0)
+endif()
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ruleshift developers <ruleshift@example.com>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+# The summary is the tool's own description, as its help screen says it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${RULESHIFT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "ruleshift turns a suite of directory relation checks (object, relation,
+subject, expected outcome) into the same suite as authorizer decision
+requests (policy path and rule, identity, resource context, same expected
+outcome), one JSON document into another.")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
