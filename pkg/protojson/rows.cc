@@ -19,8 +19,7 @@ class RowSink {
  public:
   using Ref = int;  // a node of the shape; kOff for messages off its ways
 
-  RowSink(Rows& rows, const RowShape& shape, std::string_view input)
-      : rows_(rows), list_(shape.list), input_(input) {
+  RowSink(Rows& rows, const RowShape& shape, std::string_view input) : rows_(rows), list_(shape.list), input_(input) {
     AddNode(shape.document);
     AddNode(shape.list->message_type());
     for (std::size_t c = 0; c < shape.columns.size(); ++c) {

@@ -308,8 +308,8 @@ class Walk {
 
   bool Unsupported(const Field& field) {
     return Fail(Bare("field " + field.descriptor->full_name() + " of kind " +
-                                (field.kind == Field::Kind::kMap ? std::string("map") : field.descriptor->type_name()) +
-                                " is not supported by this decoder"));
+                     (field.kind == Field::Kind::kMap ? std::string("map") : field.descriptor->type_name()) +
+                     " is not supported by this decoder"));
   }
 
   // Skips one value, checking its tokens like any other.

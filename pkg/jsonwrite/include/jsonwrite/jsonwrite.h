@@ -55,7 +55,7 @@ class Writer {
 
   memory::Buffer& out_;
   std::string indent_;
-  std::string separator_;     // ",\n" and the indentation of many levels
+  std::string separator_;      // ",\n" and the indentation of many levels
   std::vector<Level> levels_;  // the open objects and arrays
   bool after_key_ = false;
   bool complete_ = false;
