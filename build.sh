@@ -9,9 +9,16 @@
 #   ./build.sh bench     build and run the benchmark comparison (bench/)
 #   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
 #                        seconds (default 60)
-#   ./build.sh release   build with version, commit and UTC build time from git,
-#                        for Linux and for Windows (a zip of the exe and README)
-#   ./build.sh package   a stamped Debian package (build-release/ruleshift_*.deb),
+#   ./build.sh release   reproducible stamped builds from the commit, for Linux
+#                        and Windows: dist/ gets the Linux archive, the Windows
+#                        zip, the Debian package and SHA256SUMS
+#   ./build.sh release-linux
+#                        only the Linux program (build-release/ruleshift, what
+#                        cmake --install installs) and its archive
+#   ./build.sh release-windows
+#                        only the Windows program
+#                        (build-release-windows/ruleshift.exe) and its zip
+#   ./build.sh package   the stamped Debian package (dist/ruleshift_*.deb),
 #                        checked with lintian
 #   ./build.sh windows   cross-build build-windows/ruleshift.exe with mingw-w64
 #   ./build.sh test-windows
@@ -71,6 +78,77 @@ start_wine() {
   trap 'wineserver -k || true' EXIT
 }
 
+# Release builds are reproducible: the stamps and every time in an archive
+# come from the commit (SOURCE_DATE_EPOCH, unless given), build paths are
+# mapped away (CMake adds -ffile-prefix-map), archive members are sorted and
+# owned by root. Artifacts land in dist/ with their SHA256SUMS.
+release_setup() {
+  export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+  export TZ=UTC LC_ALL=C.UTF-8
+  version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
+  version=${version:-0.0.0}
+  stamps=(-DRULESHIFT_VERSION="$version" -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)"
+    -DRULESHIFT_DATE="$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)" -DRULESHIFT_TESTS=OFF)
+  mkdir -p dist
+}
+
+# A tar.gz of DIR's folder NAME, reproducibly.
+pack_tar() {
+  tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode=go-w \
+    -C "$1" -cf - "$2" | gzip -9n >"$3"
+}
+
+# Linux: build-release/ruleshift, its manual page, completions and schemas
+# (what `cmake --install build-release` installs), and an archive of them
+# for other distributions.
+release_linux() {
+  configure_and_build build-release "${stamps[@]}"
+  ./build-release/ruleshift --version
+  local top=ruleshift-$version-linux-amd64 stage=build-release/stage
+  rm -rf "$stage" && mkdir -p "$stage/$top/completions" "$stage/$top/schemas"
+  cp build-release/ruleshift build-release/ruleshift.1 README.md LICENSE build-release/THIRD-PARTY-NOTICES.txt \
+    "$stage/$top/"
+  cp build-release/completions/* "$stage/$top/completions/"
+  cp build-release/jsonschema/*.json "$stage/$top/schemas/"
+  pack_tar "$stage" "$top" "dist/$top.tar.gz"
+  echo "dist/$top.tar.gz"
+}
+
+# Windows: build-release-windows/ruleshift.exe, and a zip of it with the
+# README, licence, notices and the JSON Schemas (written by a host build).
+release_windows() {
+  local prefix
+  prefix=$(tools/windows-deps.sh)
+  TARGETS=ruleshift configure_and_build build-release-windows "${stamps[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DRULESHIFT_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix"
+  TARGETS=jsonschemas configure_and_build build-release "${stamps[@]}"
+  local zip=ruleshift-$version-windows-amd64.zip stage=build-release-windows/stage
+  rm -rf "$stage" && mkdir -p "$stage/schemas"
+  cp build-release-windows/ruleshift.exe README.md LICENSE build-release-windows/THIRD-PARTY-NOTICES.txt "$stage/"
+  cp build-release/jsonschema/*.json "$stage/schemas/"
+  find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  rm -f "dist/$zip"
+  (cd "$stage" && find . -mindepth 1 | sed 's|^\./||' | sort | zip -q -X -D "../../dist/$zip" -@)
+  echo "dist/$zip"
+}
+
+# The Debian package of what `cmake --install` installs, checked by lintian.
+release_deb() {
+  configure_and_build build-release "${stamps[@]}"
+  (cd build-release && rm -f ruleshift_*.deb && cpack -G DEB >/dev/null)
+  local deb
+  deb=$(ls build-release/ruleshift_*.deb)
+  lintian --fail-on error "$deb"
+  cp "$deb" dist/
+  echo "dist/$(basename "$deb")"
+}
+
+release_checksums() {
+  (cd dist && find . -maxdepth 1 -type f ! -name SHA256SUMS | sed 's|^\./||' | sort | xargs sha256sum >SHA256SUMS)
+  echo "dist/SHA256SUMS"
+}
+
 case "${1:-build}" in
   example)
     install_missing "${PACKAGES[@]}"
@@ -79,7 +157,7 @@ case "${1:-build}" in
     echo
     ;;
   test)
-    install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema
+    install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema zsh fish
     configure_and_build build
     ctest --test-dir build --output-on-failure "$(jobs_flag)"
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRULESHIFT_SANITIZE=ON
@@ -107,37 +185,27 @@ case "${1:-build}" in
         -artifact_prefix=build-fuzz/findings/ "build-fuzz/corpus/$target" "$seeds" 2>&1 | grep -E "^(Done|stat::number_of_executed_units|==.*ERROR|SUMMARY)"
     done
     ;;
-  release)
-    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" git
-    version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
-    stamps=(-DRULESHIFT_VERSION="${version:-0.0.0}" -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)"
-      -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)")
-    # Everything `cmake --install` installs: the program, its manual page,
-    # schemas and changelog.
-    configure_and_build build-release -DRULESHIFT_TESTS=OFF "${stamps[@]}"
-    ./build-release/ruleshift --version
-    prefix=$(tools/windows-deps.sh)
-    TARGETS=ruleshift configure_and_build build-release-windows -DRULESHIFT_TESTS=OFF "${stamps[@]}" \
-      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DRULESHIFT_WINDOWS_PREFIX="$prefix" \
-      -DCMAKE_PREFIX_PATH="$prefix"
-    zip=ruleshift-${version:-0.0.0}-windows-amd64.zip
-    rm -rf build-release-windows/zip && mkdir -p build-release-windows/zip
-    cp build-release-windows/ruleshift.exe README.md build-release-windows/zip/
-    (cd build-release-windows/zip && cmake -E tar cf "../$zip" --format=zip ruleshift.exe README.md)
-    echo "build-release-windows/$zip"
+  release | release-linux | release-windows)
+    install_missing "${PACKAGES[@]}" git
+    release_setup
+    if [[ $1 != release-windows ]]; then
+      release_linux
+    fi
+    if [[ $1 != release-linux ]]; then
+      install_missing "${WINDOWS_PACKAGES[@]}" zip
+      release_windows
+    fi
+    if [[ $1 == release ]]; then
+      install_missing lintian
+      release_deb
+    fi
+    release_checksums
     ;;
   package)
     install_missing "${PACKAGES[@]}" git lintian
-    version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
-    # Everything that is installed: the program, its manual page, schemas
-    # and changelog.
-    configure_and_build build-release -DRULESHIFT_TESTS=OFF \
-      -DRULESHIFT_VERSION="${version:-0.0.0}" -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)" \
-      -DRULESHIFT_DATE="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
-    (cd build-release && cpack -G DEB >/dev/null)
-    deb=$(ls build-release/ruleshift_*.deb)
-    lintian --fail-on error "$deb"
-    echo "$deb"
+    release_setup
+    release_deb
+    release_checksums
     ;;
   windows)
     install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
@@ -162,7 +230,7 @@ case "${1:-build}" in
     sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|package|windows|test-windows|help]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|release-linux|release-windows|package|windows|test-windows|help]" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,14 @@
 # The Debian package of the program, its manual page and schemas
 # (./build.sh package), made by CPack from what `cmake --install` installs.
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The package's copyright file: ours, then the third-party notices of the
+# program it ships.
+install(CODE "
+  file(READ \"${CMAKE_SOURCE_DIR}/packaging/copyright\" ours)
+  file(READ \"${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt\" notices)
+  file(WRITE \"${CMAKE_BINARY_DIR}/copyright\" \"\${ours}\n\${notices}\")
+")
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
   COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
