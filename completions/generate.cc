@@ -21,9 +21,9 @@
 
 namespace {
 
-using cli::FlagSpec;
+using cli::FlagInfo;
 
-bool TakesFile(const FlagSpec& flag) {
+bool TakesFile(const FlagInfo& flag) {
   return flag.long_name == "input" || flag.long_name == "output";
 }
 
@@ -46,7 +46,7 @@ std::string Join(const std::vector<std::string>& items, const std::string& separ
 }
 
 // The spellings of a flag: "--long" and, when it has one, "-s".
-std::vector<std::string> Spellings(const FlagSpec& flag) {
+std::vector<std::string> Spellings(const FlagInfo& flag) {
   std::vector<std::string> out = {"--" + flag.long_name};
   if (!flag.short_name.empty()) {
     out.push_back("-" + flag.short_name);
@@ -55,9 +55,9 @@ std::vector<std::string> Spellings(const FlagSpec& flag) {
 }
 
 // The spellings of the flags that share an exclusion group with `flag`.
-std::vector<std::string> Excluded(const std::vector<FlagSpec>& flags, const FlagSpec& flag) {
+std::vector<std::string> Excluded(const std::vector<FlagInfo>& flags, const FlagInfo& flag) {
   std::vector<std::string> out;
-  for (const FlagSpec& other : flags) {
+  for (const FlagInfo& other : flags) {
     if (&other == &flag) {
       continue;
     }
@@ -76,7 +76,7 @@ std::vector<std::string> Excluded(const std::vector<FlagSpec>& flags, const Flag
   return out;
 }
 
-std::string Bash(const std::vector<FlagSpec>& flags) {
+std::string Bash(const std::vector<FlagInfo>& flags) {
   std::ostringstream out;
   out << "# bash completion for ruleshift, written from its flag table.\n"
       << "_ruleshift() {\n"
@@ -94,7 +94,7 @@ std::string Bash(const std::vector<FlagSpec>& flags) {
       << "    flag=${COMP_WORDS[COMP_CWORD - 2]}\n"
       << "  fi\n"
       << "  case $flag in\n";
-  for (const FlagSpec& flag : flags) {
+  for (const FlagInfo& flag : flags) {
     if (flag.is_switch) {
       continue;
     }
@@ -110,7 +110,7 @@ std::string Bash(const std::vector<FlagSpec>& flags) {
   out << "  esac\n"
       << "  # A flag is not offered when a flag of its exclusion group is given.\n"
       << "  local given=\" ${COMP_WORDS[*]:1:COMP_CWORD-1} \" offered=()\n";
-  for (const FlagSpec& flag : flags) {
+  for (const FlagInfo& flag : flags) {
     const std::vector<std::string> excluded = Excluded(flags, flag);
     std::string condition;
     for (const std::string& other : excluded) {
@@ -129,13 +129,13 @@ std::string Bash(const std::vector<FlagSpec>& flags) {
   return out.str();
 }
 
-std::string Zsh(const std::vector<FlagSpec>& flags) {
+std::string Zsh(const std::vector<FlagInfo>& flags) {
   std::ostringstream out;
   out << "#compdef ruleshift\n"
       << "# zsh completion for ruleshift, written from its flag table.\n"
       << "_arguments -s -S \\\n";
   for (std::size_t i = 0; i < flags.size(); ++i) {
-    const FlagSpec& flag = flags[i];
+    const FlagInfo& flag = flags[i];
     std::vector<std::string> exclusions = Spellings(flag);
     for (const std::string& other : Excluded(flags, flag)) {
       exclusions.push_back(other);
@@ -154,25 +154,27 @@ std::string Zsh(const std::vector<FlagSpec>& flags) {
         action = ":" + flag.long_name + ": ";
       }
     }
-    std::vector<std::string> specs;
+    // One _arguments entry per spelling: exclusions, the option, its help
+    // and what completes its value.
+    std::vector<std::string> entries;
     for (const std::string& spelling : Spellings(flag)) {
       // A text flag's value may follow in the same word or the next one.
       const std::string suffix = flag.is_switch ? "" : (spelling.size() == 2 ? "+" : "=");
-      std::string spec = "(";
-      spec.append(Join(exclusions, " ")).append(")").append(spelling).append(suffix);
-      spec.append("[").append(help).append("]").append(action);
-      specs.push_back(Quote(spec));
+      std::string entry = "(";
+      entry.append(Join(exclusions, " ")).append(")").append(spelling).append(suffix);
+      entry.append("[").append(help).append("]").append(action);
+      entries.push_back(Quote(entry));
     }
-    out << "  " << Join(specs, " ") << (i + 1 < flags.size() ? " \\\n" : "\n");
+    out << "  " << Join(entries, " ") << (i + 1 < flags.size() ? " \\\n" : "\n");
   }
   return out.str();
 }
 
-std::string Fish(const std::vector<FlagSpec>& flags) {
+std::string Fish(const std::vector<FlagInfo>& flags) {
   std::ostringstream out;
   out << "# fish completion for ruleshift, written from its flag table.\n"
       << "complete -c ruleshift -f\n";
-  for (const FlagSpec& flag : flags) {
+  for (const FlagInfo& flag : flags) {
     out << "complete -c ruleshift";
     if (!flag.short_name.empty()) {
       out << " -s " << flag.short_name;
@@ -188,7 +190,7 @@ std::string Fish(const std::vector<FlagSpec>& flags) {
       }
     }
     std::vector<std::string> conditions;
-    for (const FlagSpec& other : flags) {
+    for (const FlagInfo& other : flags) {
       for (const std::string& spelling : Excluded(flags, flag)) {
         if (spelling == "--" + other.long_name) {
           std::string test = "__fish_contains_opt";
@@ -215,7 +217,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const cli::App app = cli::AppOf(cmd::kProgram, cmd::kDescription, cmd::ConvertCmd::Flags());
-  const std::vector<FlagSpec> flags = cli::ListedFlags(app);
+  const std::vector<FlagInfo> flags = cli::ListedFlags(app);
   const std::string dir = argv[1];
   const std::vector<std::pair<std::string, std::string>> files = {{dir + "/ruleshift.bash", Bash(flags)},
                                                                   {dir + "/_ruleshift", Zsh(flags)},

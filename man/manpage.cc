@@ -41,7 +41,7 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-void Option(std::ostream& out, const cli::FlagSpec& flag) {
+void Option(std::ostream& out, const cli::FlagInfo& flag) {
   out << ".TP\n";
   if (!flag.short_name.empty()) {
     out << "\\fB\\-" << Roff(flag.short_name) << "\\fR, ";
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
       << "\\fB\\-\\-output\\fR the document goes to standard output.\n";
   out << "Without arguments, the help screen is printed.\n";
   out << ".SH OPTIONS\n";
-  for (const cli::FlagSpec& flag : cli::ListedFlags(app)) {
+  for (const cli::FlagInfo& flag : cli::ListedFlags(app)) {
     Option(out, flag);
   }
   out << sections.rdbuf();

@@ -109,31 +109,31 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 }
 
 // Each flag's default: the declared one or empty text, switches off.
-std::vector<Value> DefaultValues(const std::vector<FlagSpec>& flags) {
+std::vector<Value> DefaultValues(const std::vector<FlagInfo>& flags) {
   std::vector<Value> values;
-  for (const FlagSpec& flag : flags) {
+  for (const FlagInfo& flag : flags) {
     values.push_back(Value{flag.is_switch ? std::string() : flag.default_value.value_or(""), false});
   }
   return values;
 }
 
-FlagSpec HelpFlag() {
-  FlagSpec help = FlagSpec::Switch("Help");
+FlagInfo HelpFlag() {
+  FlagInfo help = FlagInfo::Switch("Help");
   help.short_name = "h";
   help.help = "Show context-sensitive help.";
   return help;
 }
 
 // The declared flags with the help flag ahead of them.
-std::vector<const FlagSpec*> AllFlags(const App& app, const FlagSpec& help) {
-  std::vector<const FlagSpec*> all = {&help};
-  for (const FlagSpec& flag : app.flags) {
+std::vector<const FlagInfo*> AllFlags(const App& app, const FlagInfo& help) {
+  std::vector<const FlagInfo*> all = {&help};
+  for (const FlagInfo& flag : app.flags) {
     all.push_back(&flag);
   }
   return all;
 }
 
-std::string FirstColumn(const FlagSpec& flag, bool any_short) {
+std::string FirstColumn(const FlagInfo& flag, bool any_short) {
   std::string col;
   if (!flag.short_name.empty()) {
     col = "-" + flag.short_name + ", ";
@@ -167,7 +167,7 @@ struct ParseError {
 
 class Reader {
  public:
-  Reader(const std::vector<const FlagSpec*>& flags, const std::vector<std::string>& args)
+  Reader(const std::vector<const FlagInfo*>& flags, const std::vector<std::string>& args)
       : flags_(flags), args_(args), readings_(flags.size()) {}
 
   std::optional<ParseError> Read() {
@@ -213,7 +213,7 @@ class Reader {
     if (index == kNone) {
       return Unknown(typed);
     }
-    const FlagSpec& flag = *flags_[index];
+    const FlagInfo& flag = *flags_[index];
     Reading& reading = readings_[index];
     reading.present = true;
     if (flag.is_switch) {
@@ -249,7 +249,7 @@ class Reader {
       if (index == kNone) {
         return Unknown(typed);
       }
-      const FlagSpec& flag = *flags_[index];
+      const FlagInfo& flag = *flags_[index];
       Reading& reading = readings_[index];
       reading.present = true;
       if (flag.is_switch) {
@@ -265,7 +265,7 @@ class Reader {
     return std::nullopt;
   }
 
-  std::optional<ParseError> TakeNextValue(const FlagSpec& flag, Reading& reading) {
+  std::optional<ParseError> TakeNextValue(const FlagInfo& flag, Reading& reading) {
     std::string prefix = "--" + flag.long_name + ": expected string value but got ";
     if (next_ >= args_.size()) {
       return ParseError{prefix + "\"EOL\" (<EOL>)"};
@@ -285,7 +285,7 @@ class Reader {
 
   std::size_t Find(std::string_view typed) const {
     for (std::size_t i = 0; i < flags_.size(); ++i) {
-      const FlagSpec& flag = *flags_[i];
+      const FlagInfo& flag = *flags_[i];
       if (typed == "--" + flag.long_name || (!flag.short_name.empty() && typed == "-" + flag.short_name)) {
         return i;
       }
@@ -295,7 +295,7 @@ class Reader {
 
   ParseError Unknown(const std::string& typed) const {
     std::vector<std::string> offered;
-    for (const FlagSpec* flag : flags_) {
+    for (const FlagInfo* flag : flags_) {
       std::vector<std::string> spellings = {"--" + flag->long_name};
       if (!flag->short_name.empty()) {
         spellings.push_back("-" + flag->short_name);
@@ -322,7 +322,7 @@ class Reader {
     return ParseError{message};
   }
 
-  const std::vector<const FlagSpec*>& flags_;
+  const std::vector<const FlagInfo*>& flags_;
   const std::vector<std::string>& args_;
   std::vector<Reading> readings_;
   std::size_t next_ = 0;
@@ -349,10 +349,10 @@ Ended ReportError(const App& app, std::string_view message, const Sink& out, con
   return Ended::kParseError;
 }
 
-std::optional<std::string> Validate(const std::vector<const FlagSpec*>& flags, const std::vector<Reading>& readings,
+std::optional<std::string> Validate(const std::vector<const FlagInfo*>& flags, const std::vector<Reading>& readings,
                                     const std::vector<Value>& values) {
   for (std::size_t f = 1; f < flags.size(); ++f) {
-    const FlagSpec* flag = flags[f];
+    const FlagInfo* flag = flags[f];
     if (flag->allowed.empty() || flag->is_switch) {
       continue;
     }
@@ -369,7 +369,7 @@ std::optional<std::string> Validate(const std::vector<const FlagSpec*>& flags, c
     }
   }
   std::vector<std::string> groups;
-  for (const FlagSpec* flag : flags) {
+  for (const FlagInfo* flag : flags) {
     for (const std::string& group : flag->groups) {
       if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
         groups.push_back(group);
@@ -397,28 +397,28 @@ std::optional<std::string> Validate(const std::vector<const FlagSpec*>& flags, c
 
 }  // namespace
 
-FlagSpec FlagSpec::Text(std::string_view field) {
-  FlagSpec flag;
+FlagInfo FlagInfo::Text(std::string_view field) {
+  FlagInfo flag;
   flag.long_name = KebabCase(field);
   return flag;
 }
 
-FlagSpec FlagSpec::Switch(std::string_view field) {
-  FlagSpec flag;
+FlagInfo FlagInfo::Switch(std::string_view field) {
+  FlagInfo flag;
   flag.long_name = KebabCase(field);
   flag.is_switch = true;
   return flag;
 }
 
-std::vector<FlagSpec> ListedFlags(const App& app) {
-  std::vector<FlagSpec> listed = {HelpFlag()};
+std::vector<FlagInfo> ListedFlags(const App& app) {
+  std::vector<FlagInfo> listed = {HelpFlag()};
   listed.insert(listed.end(), app.flags.begin(), app.flags.end());
   return listed;
 }
 
 std::string HelpText(const App& app) {
-  FlagSpec help = HelpFlag();
-  std::vector<const FlagSpec*> flags = AllFlags(app, help);
+  FlagInfo help = HelpFlag();
+  std::vector<const FlagInfo*> flags = AllFlags(app, help);
   std::vector<std::string> lines;
   lines.push_back("Usage: " + app.name + (flags.empty() ? "" : " [flags]"));
   if (!app.description.empty()) {
@@ -431,12 +431,12 @@ std::string HelpText(const App& app) {
     lines.emplace_back();
     lines.emplace_back("Flags:");
     const bool any_short =
-        std::any_of(flags.begin(), flags.end(), [](const FlagSpec* f) { return !f->short_name.empty(); });
+        std::any_of(flags.begin(), flags.end(), [](const FlagInfo* f) { return !f->short_name.empty(); });
     const std::size_t inner = kHelpWidth - kIndent;
     const std::size_t limit = std::max<std::size_t>(30, inner * 375 / 1000);
     std::vector<std::string> columns;
     std::size_t width = 0;
-    for (const FlagSpec* flag : flags) {
+    for (const FlagInfo* flag : flags) {
       columns.push_back(FirstColumn(*flag, any_short));
       if (Width(columns.back()) < limit) {
         width = std::max(width, Width(columns.back()));
@@ -471,8 +471,8 @@ std::string HelpText(const App& app) {
 
 std::expected<std::vector<Value>, Ended> ParseValues(const App& app, const std::vector<std::string>& args,
                                                      const Sink& out, const Sink& err) {
-  FlagSpec help = HelpFlag();
-  std::vector<const FlagSpec*> flags = AllFlags(app, help);
+  FlagInfo help = HelpFlag();
+  std::vector<const FlagInfo*> flags = AllFlags(app, help);
   Reader reader(flags, args);
   if (auto error = reader.Read()) {
     return std::unexpected(ReportError(app, error->message, out, err));

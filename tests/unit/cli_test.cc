@@ -39,7 +39,7 @@ TEST(Cli, LongNamesComeFromFieldNames) {
                                          {"IdentityType", "identity-type"},
                                          {"StdIn", "std-in"},
                                          {"HTTPServer", "http-server"}}) {
-    EXPECT_EQ(cli::FlagSpec::Text(c.field).long_name, c.name) << c.field;
+    EXPECT_EQ(cli::FlagInfo::Text(c.field).long_name, c.name) << c.field;
   }
 }
 

@@ -16,11 +16,11 @@
 namespace cli {
 
 // What the command line knows of one flag.
-struct FlagSpec {
+struct FlagInfo {
   // A flag named after the record field it fills ("PolicyName" gives
   // --policy-name), taking a text or on/off.
-  static FlagSpec Text(std::string_view field);
-  static FlagSpec Switch(std::string_view field);
+  static FlagInfo Text(std::string_view field);
+  static FlagInfo Switch(std::string_view field);
 
   std::string long_name;
   std::string short_name;
@@ -35,34 +35,34 @@ struct FlagSpec {
 template <class Record>
 struct Flag {
   static Flag Text(std::string_view field, std::string Record::*member) {
-    return Flag{FlagSpec::Text(field), member, nullptr};
+    return Flag{FlagInfo::Text(field), member, nullptr};
   }
   static Flag Switch(std::string_view field, bool Record::*member) {
-    return Flag{FlagSpec::Switch(field), nullptr, member};
+    return Flag{FlagInfo::Switch(field), nullptr, member};
   }
 
   // Overrides the long name derived from the field name.
-  Flag Name(std::string long_name) const { return With(&FlagSpec::long_name, std::move(long_name)); }
+  Flag Name(std::string long_name) const { return With(&FlagInfo::long_name, std::move(long_name)); }
   // A one-character short form.
-  Flag Short(std::string letter) const { return With(&FlagSpec::short_name, std::move(letter)); }
-  Flag Help(std::string help_text) const { return With(&FlagSpec::help, std::move(help_text)); }
+  Flag Short(std::string letter) const { return With(&FlagInfo::short_name, std::move(letter)); }
+  Flag Help(std::string help_text) const { return With(&FlagInfo::help, std::move(help_text)); }
   Flag Default(std::string value) const {
     Flag flag = *this;
-    flag.spec.default_value = std::move(value);
+    flag.info.default_value = std::move(value);
     return flag;
   }
-  Flag Enum(std::vector<std::string> values) const { return With(&FlagSpec::allowed, std::move(values)); }
-  Flag Xor(std::vector<std::string> groups) const { return With(&FlagSpec::groups, std::move(groups)); }
+  Flag Enum(std::vector<std::string> values) const { return With(&FlagInfo::allowed, std::move(values)); }
+  Flag Xor(std::vector<std::string> groups) const { return With(&FlagInfo::groups, std::move(groups)); }
 
-  FlagSpec spec;
+  FlagInfo info;
   std::string Record::*text = nullptr;
   bool Record::*on = nullptr;
 
  private:
   template <class T>
-  Flag With(T FlagSpec::*field, T value) const {
+  Flag With(T FlagInfo::*field, T value) const {
     Flag flag = *this;
-    flag.spec.*field = std::move(value);
+    flag.info.*field = std::move(value);
     return flag;
   }
 };
@@ -70,7 +70,7 @@ struct Flag {
 struct App {
   std::string name;
   std::string description;
-  std::vector<FlagSpec> flags;
+  std::vector<FlagInfo> flags;
 };
 
 // Where the help screen, usage and error lines go.
@@ -98,13 +98,13 @@ std::string HelpText(const App& app);
 // Every flag the help screen lists, in its order: the help flag that the
 // parser adds, then the app's own. For other renderings of the same table,
 // such as the manual page.
-std::vector<FlagSpec> ListedFlags(const App& app);
+std::vector<FlagInfo> ListedFlags(const App& app);
 
 template <class Record>
 App AppOf(std::string name, std::string description, const std::vector<Flag<Record>>& flags) {
   App app{std::move(name), std::move(description), {}};
   for (const Flag<Record>& flag : flags) {
-    app.flags.push_back(flag.spec);
+    app.flags.push_back(flag.info);
   }
   return app;
 }

@@ -14,7 +14,7 @@ template <class Record>
 Record Defaults(const std::vector<Flag<Record>>& flags) {
   std::vector<Value> values;
   for (const Flag<Record>& flag : flags) {
-    values.push_back(Value{flag.spec.is_switch ? std::string() : flag.spec.default_value.value_or(""), false});
+    values.push_back(Value{flag.info.is_switch ? std::string() : flag.info.default_value.value_or(""), false});
   }
   return Fill(flags, values);
 }
