@@ -132,12 +132,9 @@ void Writer::BeforeValue() {
     after_key_ = false;
     return;
   }
-  if (levels_.empty()) {
-    return;
+  if (!levels_.empty()) {
+    NextItem();
   }
-  const bool first = levels_.back().empty;
-  levels_.back().empty = false;
-  Separate(levels_.size(), first);
 }
 
 void Writer::AfterValue() {
@@ -179,7 +176,7 @@ void Writer::EndArray() {
 
 bool Writer::Key(std::string_view key) {
   assert(!levels_.empty() && levels_.back().object && !after_key_);
-  BeforeKey();
+  NextItem();
   const bool valid = AppendQuoted(out_, key);
   out_.Append(": ");
   after_key_ = true;
@@ -188,7 +185,7 @@ bool Writer::Key(std::string_view key) {
 
 void Writer::RenderedKey(std::string_view quoted) {
   assert(!levels_.empty() && levels_.back().object && !after_key_);
-  BeforeKey();
+  NextItem();
   char* p = out_.Tail(quoted.size() + 2);
   __builtin_memcpy(p, quoted.data(), quoted.size());
   p[quoted.size()] = ':';
@@ -197,7 +194,8 @@ void Writer::RenderedKey(std::string_view quoted) {
   after_key_ = true;
 }
 
-void Writer::BeforeKey() {
+// The separator before an array element or an object member.
+void Writer::NextItem() {
   const bool first = levels_.back().empty;
   levels_.back().empty = false;
   Separate(levels_.size(), first);

@@ -48,7 +48,7 @@ class Writer {
   };
   void Begin(bool object);
   void End(bool object);
-  void BeforeKey();
+  void NextItem();
   void BeforeValue();
   void AfterValue();
   void Separate(std::size_t depth, bool first);
