@@ -122,7 +122,7 @@ release_windows() {
   TARGETS=ruleshift configure_and_build build-release-windows "${stamps[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DRULESHIFT_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix"
-  TARGETS=jsonschemas configure_and_build build-release "${stamps[@]}"
+  TARGETS=jsonschema configure_and_build build-release "${stamps[@]}"
   local zip=ruleshift-$version-windows-amd64.zip stage=build-release-windows/stage
   rm -rf "$stage" && mkdir -p "$stage/schemas"
   cp build-release-windows/ruleshift.exe README.md LICENSE build-release-windows/THIRD-PARTY-NOTICES.txt "$stage/"
