@@ -57,6 +57,17 @@ std::string Document(const std::vector<Decision>& decisions) {
   return s + " ]\n}";
 }
 
+// Why a run in a bounded address space cannot be tested here, or null.
+const char* WhyNoBoundedAddressSpace() {
+  if (RULESHIFT_SANITIZED) {
+    return "the sanitizers need an unlimited address space";
+  }
+  if (e2e::kWindows) {
+    return "wine itself does not start in a bounded address space";
+  }
+  return nullptr;
+}
+
 std::string OneCheck(const std::string& subject_id_json, const std::string& extra = "") {
   return R"({"assertions":[{"check":{"object_type":"doc","object_id":"d1","relation":"read","subject_type":"user","subject_id":)" +
          subject_id_json + "}" + extra + "}]}";
@@ -76,11 +87,8 @@ Decision OneDecision(const std::string& identity) {
 // program, a million assertions and a 100 MiB subject id each give exactly
 // the document an unbounded run gives.
 TEST(Huge, DocumentsThatFitInMemoryConvert) {
-  if (RULESHIFT_SANITIZED) {
-    GTEST_SKIP() << "the sanitizers need an unlimited address space";
-  }
-  if (e2e::kWindows) {
-    GTEST_SKIP() << "wine itself does not start in a bounded address space";
+  if (const char* why = WhyNoBoundedAddressSpace()) {
+    GTEST_SKIP() << why;
   }
   e2e::TempDir dir;
   const std::vector<std::pair<std::string, std::string>> documents = {
@@ -668,11 +676,8 @@ namespace {
 
 // An endless input fails once memory runs out instead of crashing.
 TEST(Huge, EndlessInputRunsOutOfMemoryGracefully) {
-  if (RULESHIFT_SANITIZED) {
-    GTEST_SKIP() << "the sanitizers need an unlimited address space";
-  }
-  if (e2e::kWindows) {
-    GTEST_SKIP() << "wine itself does not start in a bounded address space";
+  if (const char* why = WhyNoBoundedAddressSpace()) {
+    GTEST_SKIP() << why;
   }
   e2e::Outcome got = e2e::Run(e2e::Invocation::Shell("ulimit -v 600000 && exec \"$0\" --input /dev/zero"));
   EXPECT_EQ(got.out, "");
@@ -687,11 +692,8 @@ TEST(Huge, EndlessInputRunsOutOfMemoryGracefully) {
 // output file that is untouched (the failure came before it was opened) or
 // empty (it came while rendering).
 TEST(Huge, RunningOutOfMemoryAnywhereIsAFailure) {
-  if (RULESHIFT_SANITIZED) {
-    GTEST_SKIP() << "the sanitizers need an unlimited address space";
-  }
-  if (e2e::kWindows) {
-    GTEST_SKIP() << "wine itself does not start in a bounded address space";
+  if (const char* why = WhyNoBoundedAddressSpace()) {
+    GTEST_SKIP() << why;
   }
   e2e::TempDir dir;
   e2e::WriteFile(dir.File("in.json"), MidSizedDocument(20000));
