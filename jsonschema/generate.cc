@@ -1,32 +1,45 @@
 // Writes JSON Schemas of the input and output documents from the message
 // descriptors, so that they follow the .proto files:
 //   generate DIR
-// writes DIR/ruleshift-checks.schema.json (what the tool accepts: both
-// spellings of every key, null for a member left out, unknown members
-// allowed since the tool ignores them), DIR/ruleshift-checks.strict.schema.json
-// (the same without unknown members, to catch misspelled keys) and
-// DIR/ruleshift-decisions.schema.json (what the tool writes).
+// writes into DIR
+//   ruleshift-checks.schema.json           what the tool accepts: both
+//       spellings of every key, null for a member left out, unknown members
+//       allowed since the tool ignores them;
+//   ruleshift-checks.strict.schema.json    the same without unknown members,
+//       to catch misspelled keys;
+//   ruleshift-checks.complete.schema.json  the strict one, and every
+//       assertion has a check and an expected outcome, and every check
+//       names its object, relation and subject: what a suite written by hand
+//       almost always means;
+//   ruleshift-decisions.schema.json        what the tool writes.
+//
+// "Or null" is a type list beside the other constraints ("type": ["string",
+// "null"]), never an anyOf: validators then report each error at its key
+// instead of one error about the whole branch.
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/struct.pb.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jsonwrite/jsonwrite.h"
 #include "memory/memory.h"
 #include "ruleshift.pb.h"
 #include "tolmar/authorizer/v2/api/policy_instance.pb.h"
+#include "tolmar/directory/reader/v3/reader.pb.h"
 
 namespace {
 
 using google::protobuf::Descriptor;
 using google::protobuf::FieldDescriptor;
 
-enum class Side { kInput, kInputStrict, kOutput };
+enum class Side { kInput, kInputStrict, kInputComplete, kOutput };
 
 std::string Quote(const std::string& text) {
   memory::Buffer out;
@@ -34,8 +47,38 @@ std::string Quote(const std::string& text) {
   return std::string(out.view());
 }
 
-std::string Ref(const Descriptor* type) {
-  return "{\"$ref\": " + Quote("#/$defs/" + type->full_name()) + "}";
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (!out.empty()) {
+      out += ", ";
+    }
+    out += item;
+  }
+  return out;
+}
+
+// The texts one after another. (Built by appending: g++ 12 warns falsely
+// about "text" + std::string.)
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) {
+    out += part;
+  }
+  return out;
+}
+
+// A "type" member: one JSON type, or it and null.
+std::string Type(const std::string& type, bool nullable) {
+  std::string out = "\"type\": ";
+  if (nullable) {
+    out += "[";
+    out += Quote(type);
+    out += ", \"null\"]";
+  } else {
+    out += Quote(type);
+  }
+  return out;
 }
 
 class Writer {
@@ -43,6 +86,7 @@ class Writer {
   explicit Writer(Side side) : side_(side) {}
 
   std::string Document(const Descriptor* root, const std::string& title) {
+    root_ = root;
     Collect(root);
     std::string out = "{\n  \"$schema\": \"https://json-schema.org/draft/2020-12/schema\",\n";
     out += "  \"title\": " + Quote(title) + ",\n";
@@ -62,8 +106,12 @@ class Writer {
       return;
     }
     for (int i = 0; i < type->field_count(); ++i) {
-      if (type->field(i)->message_type() != nullptr) {
-        Collect(type->field(i)->message_type());
+      const FieldDescriptor* f = type->field(i);
+      if (f->message_type() != nullptr) {
+        if (Nullable(f) && !f->is_repeated()) {
+          nullable_.insert(f->message_type()->full_name());
+        }
+        Collect(f->message_type());
       }
     }
   }
@@ -73,43 +121,74 @@ class Writer {
            f == tolmar::authorizer::v2::api::PolicyInstance::descriptor()->FindFieldByName("instance_label");
   }
 
-  std::string Value(const FieldDescriptor* f) const {
-    std::string single;
-    if (f->message_type() != nullptr && f->message_type()->full_name() == "google.protobuf.Struct") {
-      single = "{\"type\": \"object\"}";
-    } else if (f->message_type() != nullptr) {
-      single = Ref(f->message_type());
-    } else if (f->type() == FieldDescriptor::TYPE_BOOL) {
-      single = "{\"type\": \"boolean\"}";
-    } else if (f->type() == FieldDescriptor::TYPE_STRING) {
-      single = "{\"type\": \"string\"}";
-    } else if (f->enum_type() != nullptr) {
-      single = "{\"type\": \"string\", \"enum\": [";
-      for (int i = 0; i < f->enum_type()->value_count(); ++i) {
-        single += (i > 0 ? ", " : "") + Quote(f->enum_type()->value(i)->name());
-      }
-      single += "]}";
-    } else {
-      single = "{}";
+  // Fields a complete document must give, not null: an assertion's check and
+  // outcome, and every text of a check.
+  bool Required(const FieldDescriptor* f) const {
+    if (side_ != Side::kInputComplete) {
+      return false;
     }
-    std::string value = f->is_repeated() ? "{\"type\": \"array\", \"items\": " + single + "}" : single;
-    if (side_ != Side::kOutput) {
-      // null stands for a member left out.
-      value = "{\"anyOf\": [" + value + ", {\"type\": \"null\"}]}";
+    return f->containing_type() == tolmar::ruleshift::api::CheckAssertion::descriptor() ||
+           (f->containing_type() == tolmar::directory::reader::v3::CheckRequest::descriptor() &&
+            f->type() == FieldDescriptor::TYPE_STRING);
+  }
+
+  // On input, null stands for a member left out.
+  bool Nullable(const FieldDescriptor* f) const { return side_ != Side::kOutput && !Required(f); }
+
+  // One value of the field's type (an element, for a list). A message's
+  // definition says whether it may be null: it may where any use of it may.
+  static std::string Single(const FieldDescriptor* f, bool nullable) {
+    if (f->message_type() != nullptr && f->message_type()->full_name() == "google.protobuf.Struct") {
+      return Cat({"{", Type("object", nullable), "}"});
+    }
+    if (f->message_type() != nullptr) {
+      return "{\"$ref\": " + Quote("#/$defs/" + f->message_type()->full_name()) + "}";
+    }
+    if (f->type() == FieldDescriptor::TYPE_BOOL) {
+      return Cat({"{", Type("boolean", nullable), "}"});
+    }
+    if (f->type() == FieldDescriptor::TYPE_STRING) {
+      return Cat({"{", Type("string", nullable), "}"});
+    }
+    if (f->enum_type() != nullptr) {
+      std::vector<std::string> names;
+      for (int i = 0; i < f->enum_type()->value_count(); ++i) {
+        names.push_back(Quote(f->enum_type()->value(i)->name()));
+      }
+      if (nullable) {
+        names.emplace_back("null");
+      }
+      return Cat({"{", Type("string", nullable), ", \"enum\": [", Join(names), "]}"});
+    }
+    return "{}";
+  }
+
+  std::string Value(const FieldDescriptor* f) const {
+    const bool nullable = Nullable(f);
+    if (f->is_repeated()) {
+      return Cat({"{", Type("array", nullable), ", \"items\": ", Single(f, false), "}"});
+    }
+    std::string value = Single(f, nullable);
+    if (Required(f) && f->type() == FieldDescriptor::TYPE_STRING) {
+      value.insert(value.size() - 1, ", \"minLength\": 1");
     }
     return value;
   }
 
   std::string Message(const Descriptor* type) const {
-    std::string properties;
+    std::vector<std::string> properties;
     std::vector<std::string> required;
-    std::vector<std::pair<std::string, std::string>> spellings;
+    std::vector<std::string> rules;
     std::set<std::string> seen;
     auto add = [&](const std::string& key, const std::string& value) {
       if (seen.insert(key).second) {
-        properties += (properties.empty() ? "\n" : ",\n") + std::string("        ") + Quote(key) + ": " + value;
+        properties.push_back("        " + Quote(key) + ": " + value);
       }
     };
+    if (type == root_ && (side_ == Side::kInputStrict || side_ == Side::kInputComplete)) {
+      // Where an editor finds the schema; the tool ignores it.
+      add("$schema", "{\"type\": \"string\"}");
+    }
     for (int i = 0; i < type->field_count(); ++i) {
       const FieldDescriptor* f = type->field(i);
       if (Omitted(f)) {
@@ -117,42 +196,52 @@ class Writer {
       }
       if (side_ == Side::kOutput) {
         add(f->name(), Value(f));
-        if (f->message_type() == nullptr || f->is_repeated()) {
-          if (!f->has_presence()) {
-            required.push_back(f->name());
-          }
+        if ((f->message_type() == nullptr || f->is_repeated()) && !f->has_presence()) {
+          required.push_back(Quote(f->name()));
         }
-      } else {
-        add(f->json_name(), Value(f));
-        add(f->name(), Value(f));
-        if (f->json_name() != f->name()) {
-          spellings.emplace_back(f->json_name(), f->name());
+        continue;
+      }
+      add(f->json_name(), Value(f));
+      add(f->name(), Value(f));
+      if (f->json_name() != f->name()) {
+        // A field given under both its keys is given twice: the second
+        // key is then the error.
+        rules.push_back("{\"if\": {\"required\": [" + Quote(f->json_name()) + "]}, \"then\": {\"properties\": {" +
+                        Quote(f->name()) + ": false}}}");
+        if (Required(f)) {
+          // Either spelling will do; without both, the error names the
+          // first one.
+          rules.push_back("{\"if\": {\"not\": {\"required\": [" + Quote(f->name()) + "]}}, \"then\": {\"required\": [" +
+                          Quote(f->json_name()) + "]}}");
         }
+      } else if (Required(f)) {
+        required.push_back(Quote(f->name()));
       }
     }
-    std::string out = "{\n      \"type\": \"object\",\n      \"properties\": {" + properties + "\n      }";
+    std::string out =
+        Cat({"{\n      ", Type("object", nullable_.contains(type->full_name())), ",\n      \"properties\": {\n"});
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+      out += properties[i] + (i + 1 < properties.size() ? ",\n" : "\n");
+    }
+    out += "      }";
     if (!required.empty()) {
-      out += ",\n      \"required\": [";
-      for (std::size_t i = 0; i < required.size(); ++i) {
-        out += (i > 0 ? ", " : "") + Quote(required[i]);
-      }
-      out += "]";
+      out += ",\n      \"required\": [" + Join(required) + "]";
     }
-    if (!spellings.empty()) {
-      // A field given under both its keys is given twice.
-      out += ",\n      \"allOf\": [";
-      for (std::size_t i = 0; i < spellings.size(); ++i) {
-        out += (i > 0 ? ", " : "") + std::string("{\"not\": {\"required\": [") + Quote(spellings[i].first) + ", " +
-               Quote(spellings[i].second) + "]}}";
+    if (!rules.empty()) {
+      out += ",\n      \"allOf\": [\n        " + rules[0];
+      for (std::size_t i = 1; i < rules.size(); ++i) {
+        out += ",\n        " + rules[i];
       }
-      out += "]";
+      out += "\n      ]";
     }
     out += std::string(",\n      \"additionalProperties\": ") + (side_ == Side::kInput ? "true" : "false");
     return out + "\n    }";
   }
 
   Side side_;
+  const Descriptor* root_ = nullptr;
   std::map<std::string, const Descriptor*> types_;
+  std::set<std::string> nullable_;  // messages that some use allows to be null
 };
 
 bool Write(const std::string& path, const std::string& text) {
@@ -176,6 +265,9 @@ int main(int argc, char** argv) {
             Writer(Side::kInput).Document(checks, "ruleshift input: check assertions")) &&
       Write(dir + "/ruleshift-checks.strict.schema.json",
             Writer(Side::kInputStrict).Document(checks, "ruleshift input: check assertions, no unknown keys")) &&
+      Write(dir + "/ruleshift-checks.complete.schema.json",
+            Writer(Side::kInputComplete)
+                .Document(checks, "ruleshift input: check assertions, no unknown keys, every check complete")) &&
       Write(dir + "/ruleshift-decisions.schema.json",
             Writer(Side::kOutput).Document(decisions, "ruleshift output: decision assertions"));
   return ok ? 0 : 1;

@@ -8,9 +8,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$here/cmake/mingw-w64-x86_64.cmake
-protobuf_version=$(dpkg-query -W -f='${Version}' libprotobuf-dev)
-gtest_version=$(dpkg-query -W -f='${Version}' libgtest-dev)
-mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+# The versions of the build machine's own packages: a machine with a second
+# architecture's development packages has one version of each per
+# architecture.
+protobuf_version=$("$here/tools/package-version.sh" libprotobuf-dev)
+gtest_version=$("$here/tools/package-version.sh" libgtest-dev)
+mingw_version=$("$here/tools/package-version.sh" g++-mingw-w64-x86-64-posix)
 key=$(printf '%s\n' "$protobuf_version" "$gtest_version" "$mingw_version" | sha256sum | cut -c1-16)
 cache=${RULESHIFT_DEPS_CACHE:-/var/cache/ruleshift}
 prefix=$cache/mingw-w64-$key
