@@ -100,22 +100,27 @@ pack_tar() {
 
 # Linux: build-release/ruleshift, its manual page, completions and schemas
 # (what `cmake --install build-release` installs), and an archive of them
-# for other distributions.
+# for other distributions, named after the platform the build is for, with
+# the users' README and an install script.
 release_linux() {
   configure_and_build build-release "${stamps[@]}"
   ./build-release/ruleshift --version
-  local top=ruleshift-$version-linux-amd64 stage=build-release/stage
+  local top stage=build-release/stage
+  top=ruleshift-$version-$(cat build-release/platform)
   rm -rf "$stage" && mkdir -p "$stage/$top/completions" "$stage/$top/schemas"
-  cp build-release/ruleshift build-release/ruleshift.1 README.md LICENSE build-release/THIRD-PARTY-NOTICES.txt \
-    "$stage/$top/"
+  cp build-release/ruleshift build-release/ruleshift.1 LICENSE build-release/THIRD-PARTY-NOTICES.txt \
+    packaging/install.sh "$stage/$top/"
+  cp -r build-release/licenses "$stage/$top/"
+  tools/user-readme.sh linux >"$stage/$top/README.txt"
   cp build-release/completions/* "$stage/$top/completions/"
   cp build-release/jsonschema/*.json "$stage/$top/schemas/"
   pack_tar "$stage" "$top" "dist/$top.tar.gz"
   echo "dist/$top.tar.gz"
 }
 
-# Windows: build-release-windows/ruleshift.exe, and a zip of it with the
-# README, licence, notices and the JSON Schemas (written by a host build).
+# Windows: build-release-windows/ruleshift.exe, and a zip of one folder with
+# it, the users' README and the licence as text files a double-click opens,
+# the notices and the JSON Schemas (written by a host build).
 release_windows() {
   local prefix
   prefix=$(tools/windows-deps.sh)
@@ -123,14 +128,18 @@ release_windows() {
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DRULESHIFT_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix"
   TARGETS=jsonschema configure_and_build build-release "${stamps[@]}"
-  local zip=ruleshift-$version-windows-amd64.zip stage=build-release-windows/stage
-  rm -rf "$stage" && mkdir -p "$stage/schemas"
-  cp build-release-windows/ruleshift.exe README.md LICENSE build-release-windows/THIRD-PARTY-NOTICES.txt "$stage/"
-  cp build-release/jsonschema/*.json "$stage/schemas/"
+  local top stage=build-release-windows/stage
+  top=ruleshift-$version-$(cat build-release-windows/platform)
+  rm -rf "$stage" && mkdir -p "$stage/$top/schemas"
+  cp build-release-windows/ruleshift.exe build-release-windows/THIRD-PARTY-NOTICES.txt "$stage/$top/"
+  cp -r build-release-windows/licenses "$stage/$top/"
+  sed 's/$/\r/' LICENSE >"$stage/$top/LICENSE.txt"
+  tools/user-readme.sh windows >"$stage/$top/README.txt"
+  cp build-release/jsonschema/*.json "$stage/$top/schemas/"
   find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-  rm -f "dist/$zip"
-  (cd "$stage" && find . -mindepth 1 | sed 's|^\./||' | sort | zip -q -X -D "../../dist/$zip" -@)
-  echo "dist/$zip"
+  rm -f "dist/$top.zip"
+  (cd "$stage" && find "$top" | sort | zip -q -X -D "../../dist/$top.zip" -@)
+  echo "dist/$top.zip"
 }
 
 # The Debian package of what `cmake --install` installs, checked by lintian.
@@ -139,7 +148,8 @@ release_deb() {
   (cd build-release && rm -f ruleshift_*.deb && cpack -G DEB >/dev/null)
   local deb
   deb=$(ls build-release/ruleshift_*.deb)
-  lintian --fail-on error "$deb"
+  # As root (CI and the README's machine), lintian would warn about it.
+  lintian --allow-root --fail-on error "$deb"
   cp "$deb" dist/
   echo "dist/$(basename "$deb")"
 }
@@ -155,6 +165,7 @@ case "${1:-build}" in
     TARGETS=ruleshift configure_and_build build
     ./build/ruleshift --input examples/assertions.json
     echo
+    echo "converted examples/assertions.json with build/ruleshift" >&2
     ;;
   test)
     install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema zsh fish

@@ -23,10 +23,6 @@ namespace {
 
 using cli::FlagInfo;
 
-bool TakesFile(const FlagInfo& flag) {
-  return flag.long_name == "input" || flag.long_name == "output";
-}
-
 // Single-quoted for the shells (no flag text holds a single quote, but be
 // safe).
 std::string Quote(const std::string& text) {
@@ -101,7 +97,7 @@ std::string Bash(const std::vector<FlagInfo>& flags) {
     out << "    " << Join(Spellings(flag), " | ") << ")\n";
     if (!flag.allowed.empty()) {
       out << "      mapfile -t COMPREPLY < <(compgen -W " << Quote(Join(flag.allowed, " ")) << " -- \"$value\")\n";
-    } else if (TakesFile(flag)) {
+    } else if (flag.takes_file) {
       out << "      compopt -o filenames 2>/dev/null\n"
           << "      mapfile -t COMPREPLY < <(compgen -f -- \"$value\")\n";
     }
@@ -148,7 +144,7 @@ std::string Zsh(const std::vector<FlagInfo>& flags) {
     if (!flag.is_switch) {
       if (!flag.allowed.empty()) {
         action = ":" + flag.long_name + ":(" + Join(flag.allowed, " ") + ")";
-      } else if (TakesFile(flag)) {
+      } else if (flag.takes_file) {
         action = ":file:_files";
       } else {
         action = ":" + flag.long_name + ": ";
@@ -182,8 +178,15 @@ std::string Fish(const std::vector<FlagInfo>& flags) {
     out << " -l " << flag.long_name;
     if (!flag.is_switch) {
       if (!flag.allowed.empty()) {
-        out << " -x -a " << Quote(Join(flag.allowed, " "));
-      } else if (TakesFile(flag)) {
+        // Each value with an empty description of its own (fish reads the
+        // list as a command line: a tab, then ''), so the flag's
+        // description is not repeated beside every value.
+        std::vector<std::string> values;
+        for (const std::string& value : flag.allowed) {
+          values.push_back(value + "\\t''");
+        }
+        out << " -x -a \"" << Join(values, " ") << "\"";
+      } else if (flag.takes_file) {
         out << " -r -F";
       } else {
         out << " -x";

@@ -2,13 +2,17 @@
 // the same flag table that drives the parser and the help screen; the
 // sections after them are the hand-written roff file named as the argument.
 //
-//   manpage SECTIONS.roff > ruleshift.1
+//   manpage SECTIONS.roff VERSION DATE > ruleshift.1
+//
+// VERSION and DATE (YYYY-MM-DD, may be empty) are the build's stamps, shown
+// in the page's footer.
 #include <cctype>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cmd/convert.h"
@@ -48,10 +52,30 @@ void Option(std::ostream& out, const cli::FlagInfo& flag) {
   }
   out << "\\fB\\-\\-" << Roff(flag.long_name) << "\\fR";
   if (!flag.is_switch) {
-    out << "=\\fI" << (flag.default_value ? Roff(*flag.default_value) : std::string("STRING")) << "\\fR";
+    std::string value = "STRING";
+    if (flag.default_value) {
+      value = Roff(*flag.default_value);
+    } else if (flag.takes_file) {
+      value = "FILE";
+    }
+    out << "=\\fI" << value << "\\fR";
   }
   out << "\n";
-  std::string help = Roff(flag.help);
+  // A help text that lists the allowed values, "(a|b|c)", lists them once
+  // here: after "One of".
+  std::string text = flag.help;
+  if (!flag.allowed.empty()) {
+    std::string listed = " (";
+    for (std::size_t i = 0; i < flag.allowed.size(); ++i) {
+      listed += (i == 0 ? "" : "|");
+      listed += flag.allowed[i];
+    }
+    listed += ")";
+    if (text.ends_with(listed)) {
+      text.resize(text.size() - listed.size());
+    }
+  }
+  std::string help = Roff(text);
   if (!help.empty()) {
     help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
   }
@@ -72,8 +96,8 @@ void Option(std::ostream& out, const cli::FlagInfo& flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: manpage SECTIONS.roff\n";
+  if (argc != 4) {
+    std::cerr << "usage: manpage SECTIONS.roff VERSION DATE\n";
     return 2;
   }
   std::ifstream sections(argv[1]);
@@ -83,7 +107,8 @@ int main(int argc, char** argv) {
   }
   const cli::App app = cli::AppOf(cmd::kProgram, cmd::kDescription, cmd::ConvertCmd::Flags());
   std::ostringstream out;
-  out << ".TH RULESHIFT 1 \"\" \"ruleshift\" \"User Commands\"\n";
+  out << ".TH RULESHIFT 1 " << Quoted(argv[3]) << " " << Quoted(std::string("ruleshift ") + argv[2])
+      << " \"User Commands\"\n";
   out << ".SH NAME\n" << app.name << " \\- " << Roff(app.description) << "\n";
   out << ".SH SYNOPSIS\n.B " << app.name << "\n[\\fIflags\\fR]\n";
   out << ".SH DESCRIPTION\n";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Prints the installed version of one Debian package, for one architecture:
+# Prints the installed version of one Debian package, for one architecture,
+# or another of its fields in dpkg-query's format:
 #
-#   tools/package-version.sh PACKAGE[:ARCH]
+#   tools/package-version.sh [-f FORMAT] PACKAGE[:ARCH]
 #
 # A package that is installed for several architectures (multiarch: amd64
 # and arm64 side by side) has one version per architecture, so a name
@@ -10,8 +11,13 @@
 # package such as a cross toolchain). Anything but exactly one installed
 # version is an error that says what was found.
 set -euo pipefail
+format='${Version}'
+if [[ ${1:-} == -f ]]; then
+  format=$2
+  shift 2
+fi
 if (($# != 1)); then
-  echo "usage: $0 PACKAGE[:ARCH]" >&2
+  echo "usage: $0 [-f FORMAT] PACKAGE[:ARCH]" >&2
   exit 2
 fi
 query=$1
@@ -22,7 +28,7 @@ if [[ $query != *:* ]]; then
     query=$native
   fi
 fi
-mapfile -t versions < <(dpkg-query -W -f='${Status}\t${Version}\n' "$query" 2>/dev/null |
+mapfile -t versions < <(dpkg-query -W -f="\${Status}\t$format\n" "$query" 2>/dev/null |
   sed -n 's/^install ok installed\t//p')
 if ((${#versions[@]} != 1)); then
   found=$(dpkg-query -W -f='  ${Package}:${Architecture} ${Version} (${Status})\n' "${query%%:*}" 2>/dev/null || true)

@@ -11,8 +11,8 @@ std::vector<cli::Flag<ConvertCmd>> ConvertCmd::Flags() {
   using Flag = cli::Flag<ConvertCmd>;
   const std::vector<std::string> input_or_stdin = {"input", "stdin"};
   return {
-      Flag::Text("Input", &ConvertCmd::Input).Short("i").Help("assertions file path").Xor(input_or_stdin),
-      Flag::Text("Output", &ConvertCmd::Output).Short("o").Help("decisions file path"),
+      Flag::Text("Input", &ConvertCmd::Input).Short("i").Help("assertions file path").File().Xor(input_or_stdin),
+      Flag::Text("Output", &ConvertCmd::Output).Short("o").Help("decisions file path").File(),
       Flag::Text("PolicyName", &ConvertCmd::PolicyName).Help("policy name").Default("policy-rebac"),
       Flag::Text("PolicyPath", &ConvertCmd::PolicyPath).Help("policy package path").Default("rebac.check"),
       Flag::Text("PolicyRule", &ConvertCmd::PolicyRule).Help("policy rule name").Default("allowed"),

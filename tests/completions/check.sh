@@ -53,6 +53,11 @@ fish_complete() {
 expect "fish: every long flag" "$(fish_complete 'ruleshift --')" \
   "--help --input --output --policy-name --policy-path --policy-rule --identity-type --stdin --version"
 expect "fish: identity types" "$(fish_complete 'ruleshift --identity-type ')" "sub jwt manual none"
+described=$(cd "$work/files" && fish --no-config -c "source $dir/ruleshift.fish; complete -C 'ruleshift --identity-type '" | grep -c $'\t' || true)
+expect "fish: no value repeats the flag's description" "$described" "0"
+expect "fish: the flag keeps its description" \
+  "$(fish --no-config -c "source $dir/ruleshift.fish; complete -C 'ruleshift --identity-t'" | cut -f2 | tr ' ' '_')" \
+  "identity_type_(sub|jwt|manual|none)"
 expect "fish: files after --input" "$(fish_complete 'ruleshift --input c')" "checks.json"
 expect "fish: no --stdin after --input" "$(fish_complete 'ruleshift --input a.json --st')" ""
 expect "fish: no --input after --stdin" "$(fish_complete 'ruleshift --stdin --inp')" ""

@@ -29,6 +29,9 @@ struct FlagInfo {
   std::optional<std::string> default_value;
   std::vector<std::string> allowed;  // compared exactly; empty allows all
   std::vector<std::string> groups;   // groups whose members must not be given together
+  // The value names a file: the manual page calls it FILE (the help screen
+  // keeps STRING) and the shell completions offer file names.
+  bool takes_file = false;
 };
 
 // A flag bound to a field of `Record`. The builders return the changed flag.
@@ -53,6 +56,7 @@ struct Flag {
   }
   Flag Enum(std::vector<std::string> values) const { return With(&FlagInfo::allowed, std::move(values)); }
   Flag Xor(std::vector<std::string> groups) const { return With(&FlagInfo::groups, std::move(groups)); }
+  Flag File() const { return With(&FlagInfo::takes_file, true); }
 
   FlagInfo info;
   std::string Record::*text = nullptr;
