@@ -112,10 +112,10 @@ rule=$(printf '=%.0s' {1..72})
   echo "archive and the zip; on Debian, /usr/share/common-licenses/Apache-2.0)."
   echo "It is one static program and contains code of these libraries:"
   echo
-  printf '  %-36s %-22s %s\n' "Library" "Version" "Licence (SPDX)"
+  printf '  %-36s %-26s %s\n' "Library" "Version" "Licence (SPDX)"
   for library in "${libraries[@]}"; do
     read -r first _ <<<"${library_of[$library]}"
-    printf '  %-36s %-22s %s\n' "${library%%|*}" "${version[$first]}" "${library#*|}"
+    printf '  %-36s %-26s %s\n' "${library%%|*}" "${version[$first]}" "${library#*|}"
   done
   echo
   if ((${#licence_files[@]})); then
@@ -127,11 +127,12 @@ rule=$(printf '=%.0s' {1..72})
     echo "Each licence's text is in the library's statement below."
   fi
   echo
-  echo "Corresponding sources: each library's Debian source package, of the"
-  echo "version below (apt-get source NAME=VERSION on Debian, or"
-  echo "https://snapshot.debian.org/package/NAME/VERSION/), and $name's own"
-  echo "source tree at commit $commit, whose build links the program again"
-  echo "against a library of the user's choice:"
+  echo "Corresponding sources: $name's own source tree, whose build links the"
+  echo "program again against libraries of the user's choice, at commit"
+  echo "  $commit"
+  echo "and each library's Debian source package, of the version below"
+  echo "(apt-get source NAME=VERSION on Debian, or"
+  echo "https://snapshot.debian.org/package/NAME/VERSION/):"
   echo
   for package in "${packages[@]}"; do
     printf '  %-36s from %s\n' "${source[$package]}" "${package%%:*}"
