@@ -14,11 +14,13 @@ namespace args {
 std::vector<std::string> FromMain(int argc, char** argv);
 
 // A Windows command line split into arguments, the program's name first,
-// as Windows programs split it: blanks and tabs separate arguments outside
-// double quotes; backslashes are plain unless they stand before a quote,
-// where each pair gives one backslash and an odd one makes the quote plain;
-// a doubled quote inside quotes gives one quote and ends the quoted part.
-// The program's name follows the same rules.
+// as today's C runtime splits it. The name: double quotes only switch
+// quoting on and off, backslashes are plain, a blank or tab outside quotes
+// ends it, and a line that starts with a blank gives an empty name. Every
+// argument after it: blanks and tabs separate arguments outside double
+// quotes; backslashes are plain unless they stand before a quote, where each
+// pair gives one backslash and an odd one makes the quote plain; a doubled
+// quote inside quotes gives one quote and the quoted part goes on.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 
 }  // namespace args
