@@ -83,16 +83,15 @@ failure::Failure PathError(std::string_view op, std::string_view path, DWORD cod
 }
 
 // The path as the system is asked for it: UTF-16, in the long form when it
-// is long (failure texts still show it as given).
+// is long, alone or with the current directory (failure texts still show it
+// as given).
 std::wstring Wide(const std::string& path) {
   std::u16string wide = utf8::ToUtf16(path);
-  if (wide.size() >= 248) {
-    const DWORD n = GetCurrentDirectoryW(0, nullptr);
-    std::wstring cwd(n, L'\0');
-    const DWORD got = GetCurrentDirectoryW(n, cwd.data());
-    cwd.resize(got < n ? got : 0);
-    wide = LongPathForm(wide, std::u16string(cwd.begin(), cwd.end()));
-  }
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring cwd(n, L'\0');
+  const DWORD got = n == 0 ? 0 : GetCurrentDirectoryW(n, cwd.data());
+  cwd.resize(got < n ? got : 0);
+  wide = LongPathForm(wide, std::u16string(cwd.begin(), cwd.end()));
   return std::wstring(wide.begin(), wide.end());
 }
 

@@ -78,15 +78,68 @@ void AddSegments(std::vector<std::u16string>& segments, std::u16string_view rest
   }
 }
 
+bool Prefixed(std::u16string_view p) {
+  return p.size() >= 4 && Separator(p[0]) && Separator(p[1]) && (p[2] == u'?' || p[2] == u'.') && Separator(p[3]);
+}
+
+// A current directory in the long form itself ("\\?\C:\dir",
+// "\\?\UNC\host\share") as the plain path it stands for.
+std::u16string_view Unprefixed(std::u16string_view cwd, std::u16string& scratch) {
+  if (!Prefixed(cwd) || cwd[2] != u'?') {
+    return cwd;
+  }
+  std::u16string_view rest = cwd.substr(4);
+  if (rest.size() >= 4 && Upper(rest[0]) == u'U' && Upper(rest[1]) == u'N' && Upper(rest[2]) == u'C' &&
+      Separator(rest[3])) {
+    scratch = u"\\\\";
+    scratch += rest.substr(4);
+    return scratch;
+  }
+  return rest;
+}
+
+// The device a last path part names, as Windows reads one in a plain path
+// whatever folder it is in: CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$ and
+// CONOUT$, in any case, with any extension and trailing blanks ("aux.json",
+// "con "). Empty when it names none.
+std::u16string DeviceName(std::u16string_view part) {
+  std::size_t end = part.find_first_of(u".:");
+  std::u16string_view base = part.substr(0, end);
+  while (!base.empty() && base.back() == u' ') {
+    base.remove_suffix(1);
+  }
+  std::u16string name;
+  for (char16_t c : base) {
+    name.push_back(Upper(c));
+  }
+  if (name == u"CON" || name == u"PRN" || name == u"AUX" || name == u"NUL" || name == u"CONIN$" || name == u"CONOUT$") {
+    return name;
+  }
+  if (name.size() == 4 && (name.starts_with(u"COM") || name.starts_with(u"LPT")) && name[3] >= u'1' &&
+      name[3] <= u'9') {
+    return name;
+  }
+  return {};
+}
+
+bool Absolute(std::u16string_view p) {
+  return (Separator(p[0]) && Separator(p[1])) || (DriveLetter(p) && p.size() > 2 && Separator(p[2]));
+}
+
 }  // namespace
 
 std::u16string LongPathForm(std::u16string_view path, std::u16string_view current_directory) {
-  if (path.size() < kLongFrom) {
+  std::u16string scratch;
+  current_directory = Unprefixed(current_directory, scratch);
+  // Windows limits the whole path, so a relative one counts with the
+  // directory it is relative to.
+  const bool relative = path.size() < 2 || !Absolute(path);
+  const std::size_t full = relative ? current_directory.size() + 1 + path.size() : path.size();
+  if (path.empty() || full < kLongFrom) {
     return std::u16string(path);
   }
   // Already in a form that Windows takes as it is.
-  if (path.size() >= 4 && Separator(path[0]) && Separator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
-      Separator(path[3])) {
+  if (Prefixed(path)) {
     return std::u16string(path);
   }
   const bool unc = Separator(path[0]) && Separator(path[1]);
@@ -108,6 +161,13 @@ std::u16string LongPathForm(std::u16string_view path, std::u16string_view curren
       AddSegments(segments, rest);
     }
     AddSegments(segments, DriveLetter(path) ? path.substr(2) : path);
+  }
+  // A device keeps its meaning, as in the short form.
+  if (!segments.empty()) {
+    std::u16string device = DeviceName(segments.back());
+    if (!device.empty()) {
+      return u"\\\\.\\" + device;
+    }
   }
   std::u16string out = u"\\\\?\\";
   if (Separator(root[0])) {

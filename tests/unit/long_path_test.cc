@@ -38,6 +38,41 @@ TEST(LongPath, LongPathsBecomeAbsoluteCleanAndPrefixed) {
   for (const Case& c : cases) {
     EXPECT_TRUE(fileio::LongPathForm(c.path, cwd) == c.form) << c.name;
   }
+  // Short paths that are long only with the current directory; a current
+  // directory already in the long form.
+  const std::u16string deep = u"C:\\" + a + u"\\" + std::u16string(110, u'd');
+  const std::vector<Case> relative = {
+      {"short_in_a_deep_directory", u"in.json", u"\\\\?\\" + deep + u"\\in.json"},
+      {"dotdot_in_a_deep_directory", u"..\\x.json", u"\\\\?\\C:\\" + a + u"\\x.json"},
+      {"absolute_short_stays", u"C:\\x.json", u"C:\\x.json"},
+  };
+  for (const Case& c : relative) {
+    EXPECT_TRUE(fileio::LongPathForm(c.path, deep) == c.form) << c.name;
+  }
+  const std::u16string prefixed = u"\\\\?\\C:\\" + a + u"\\" + b;
+  EXPECT_TRUE(fileio::LongPathForm(u"x.json", prefixed) == prefixed + u"\\x.json");
+  EXPECT_TRUE(fileio::LongPathForm(u"x.json", u"\\\\?\\UNC\\host\\share\\" + a + u"\\" + b) ==
+              u"\\\\?\\UNC\\host\\share\\" + a + u"\\" + b + u"\\x.json");
+
+  // A long path whose last part names a device is that device, as the short
+  // one is; a name that only looks like one is a file.
+  const std::vector<Case> devices = {
+      {"con", u"C:\\" + a + u"\\" + b + u"\\CON", u"\\\\.\\CON"},
+      {"aux_with_extension", u"C:\\" + a + u"\\" + b + u"\\aux.json", u"\\\\.\\AUX"},
+      {"nul_with_blanks", u"C:\\" + a + u"\\" + b + u"\\nul .txt", u"\\\\.\\NUL"},
+      {"lpt1", u"C:\\" + a + u"\\" + b + u"\\Lpt1", u"\\\\.\\LPT1"},
+      {"conout", u"C:\\" + a + u"\\" + b + u"\\CONOUT$", u"\\\\.\\CONOUT$"},
+      {"relative_in_a_deep_directory", u"aux.json", u"\\\\.\\AUX"},
+      {"bare_name_in_a_deep_directory", u"CON", u"\\\\.\\CON"},
+      {"com10_is_a_file", u"C:\\" + a + u"\\" + b + u"\\COM10", u"\\\\?\\C:\\" + a + u"\\" + b + u"\\COM10"},
+      {"console_is_a_file", u"C:\\" + a + u"\\" + b + u"\\console.json",
+       u"\\\\?\\C:\\" + a + u"\\" + b + u"\\console.json"},
+      {"device_as_a_folder_is_a_folder", u"C:\\" + a + u"\\con\\" + b, u"\\\\?\\C:\\" + a + u"\\con\\" + b},
+  };
+  for (const Case& c : devices) {
+    EXPECT_TRUE(fileio::LongPathForm(c.path, deep) == c.form) << c.name;
+  }
+
   // Against a current directory on a share.
   EXPECT_TRUE(fileio::LongPathForm(a + u"\\" + b, u"\\\\host\\share\\d") ==
               u"\\\\?\\UNC\\host\\share\\d\\" + a + u"\\" + b);

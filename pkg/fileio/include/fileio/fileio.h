@@ -70,11 +70,14 @@ failure::Status WriteStdout(std::string_view data);
 failure::Status WriteStderr(std::string_view data);
 
 // The form in which Windows opens `path` whatever its length: a path of 248
-// UTF-16 units or more becomes absolute (against `current_directory`),
-// cleaned as Windows cleans it ("." and ".." resolved, "/" read as "\",
-// trailing dots and blanks of the last part dropped) and prefixed with
-// "\\?\" ("\\?\UNC\" for a share). Shorter paths, paths already in that
-// form and paths relative to another drive's directory stay as they are.
+// UTF-16 units or more, counted with `current_directory` when it is relative
+// to it, becomes absolute (against `current_directory`, which may itself be
+// in the long form), cleaned as Windows cleans it ("." and ".." resolved,
+// "/" read as "\", trailing dots and blanks of the last part dropped) and
+// prefixed with "\\?\" ("\\?\UNC\" for a share); one whose last part
+// names a device (CON, aux.json) becomes that device, "\\.\AUX", as the
+// short form does. Shorter paths, paths already in a prefixed form and
+// paths relative to another drive's directory stay as they are.
 std::u16string LongPathForm(std::u16string_view path, std::u16string_view current_directory);
 
 // Makes the system report file failures to the program instead of acting
