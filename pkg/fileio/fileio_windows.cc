@@ -217,9 +217,31 @@ failure::Result<File> OpenForReading(const std::string& path) {
   return File(reinterpret_cast<std::intptr_t>(handle), path);
 }
 
+// Opened write-only, so that a pipe's writer does not read its own data;
+// but the console (CON, CONOUT$) is opened as CONOUT$ with read access too,
+// which it needs before it takes UTF-16 text. An existing hidden or system
+// file keeps those attributes, as a shell redirect keeps them (CreateFile
+// refuses to truncate one without them).
 failure::Result<File> OpenForWriting(const std::string& path) {
-  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring wide = Wide(path);
+  const std::u16string device = DeviceOf(utf8::ToUtf16(path));
+  if (device == u"CON" || device == u"CONOUT$") {
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (console != INVALID_HANDLE_VALUE) {
+      return File(reinterpret_cast<std::intptr_t>(console), path);
+    }
+  }
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  const DWORD existing = GetFileAttributesW(wide.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const DWORD kept = existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    if (kept != 0) {
+      attributes = kept;
+    }
+  }
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              attributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return std::unexpected(PathError("open", path, GetLastError()));
   }
@@ -228,12 +250,12 @@ failure::Result<File> OpenForWriting(const std::string& path) {
 
 namespace {
 
-// Typed input arrives as UTF-16 and becomes UTF-8. A Ctrl+Z at the start of
-// a line ends the input; a read that Ctrl+C cut short is read again.
+// Typed input arrives as UTF-16 and becomes UTF-8. A Ctrl+Z anywhere ends
+// the input, as the C runtime's text mode ends it; a read that Ctrl+C cut
+// short is read again.
 failure::Status ReadConsole(HANDLE handle, const std::string& name, memory::Buffer& into) {
   constexpr DWORD kChunk = 4096;
   std::u16string pending;  // a high surrogate waiting for its pair
-  bool line_start = true;
   for (;;) {
     char16_t buffer[kChunk];
     DWORD n = 0;
@@ -249,13 +271,10 @@ failure::Status ReadConsole(HANDLE handle, const std::string& name, memory::Buff
     }
     std::u16string_view got(buffer, n);
     bool end = false;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      if (got[i] == u'\x1A' && line_start) {
-        got = got.substr(0, i);
-        end = true;
-        break;
-      }
-      line_start = got[i] == u'\n';
+    const std::size_t stop = got.find(u'\x1A');
+    if (stop != std::u16string_view::npos) {
+      got = got.substr(0, stop);
+      end = true;
     }
     pending += got;
     std::size_t keep = 0;
@@ -336,9 +355,10 @@ failure::Status WriteStderr(std::string_view data) {
 }
 
 // A write to a closed pipe already fails with an error on Windows; the
-// dialogs about drives that are not ready or files that cannot be opened go.
+// dialogs about drives that are not ready or files that cannot be opened go,
+// and so does the one after a crash, which would keep the process waiting.
 void ReportFailuresAsValues() {
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
 }
 
 }  // namespace fileio

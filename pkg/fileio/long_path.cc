@@ -122,6 +122,21 @@ std::u16string DeviceName(std::u16string_view part) {
   return {};
 }
 
+}  // namespace
+
+std::u16string DeviceOf(std::u16string_view path) {
+  std::size_t at = path.size();
+  while (at > 0 && !Separator(path[at - 1])) {
+    --at;
+  }
+  if (at == 0 && DriveLetter(path)) {
+    at = 2;
+  }
+  return DeviceName(path.substr(at));
+}
+
+namespace {
+
 bool Absolute(std::u16string_view p) {
   return (Separator(p[0]) && Separator(p[1])) || (DriveLetter(p) && p.size() > 2 && Separator(p[2]));
 }

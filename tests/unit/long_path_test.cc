@@ -73,6 +73,28 @@ TEST(LongPath, LongPathsBecomeAbsoluteCleanAndPrefixed) {
     EXPECT_TRUE(fileio::LongPathForm(c.path, deep) == c.form) << c.name;
   }
 
+  struct Named {
+    std::u16string path;
+    std::u16string device;
+  };
+  const std::vector<Named> named = {
+      {u"CON", u"CON"},
+      {u"con", u"CON"},
+      {u"C:\\dir\\conout$", u"CONOUT$"},
+      {u"aux.json", u"AUX"},
+      {u"D:nul", u"NUL"},
+      {u"dir/com9.txt", u"COM9"},
+      {u"lpt1 .x", u"LPT1"},
+      {u"con\\x.json", u""},
+      {u"console", u""},
+      {u"COM0", u""},
+      {u"", u""},
+      {u"C:\\", u""},
+  };
+  for (const Named& n : named) {
+    EXPECT_TRUE(fileio::DeviceOf(n.path) == n.device) << std::string(n.path.begin(), n.path.end());
+  }
+
   // Against a current directory on a share.
   EXPECT_TRUE(fileio::LongPathForm(a + u"\\" + b, u"\\\\host\\share\\d") ==
               u"\\\\?\\UNC\\host\\share\\d\\" + a + u"\\" + b);

@@ -80,6 +80,13 @@ failure::Status WriteStderr(std::string_view data);
 // paths relative to another drive's directory stay as they are.
 std::u16string LongPathForm(std::u16string_view path, std::u16string_view current_directory);
 
+// The device that the last part of a Windows path names, as Windows reads
+// it in a plain path: "CON", "PRN", "AUX", "NUL", "COM1" to "COM9", "LPT1" to
+// "LPT9", "CONIN$" or "CONOUT$" (upper case), whatever the case, extension
+// and trailing blanks ("aux.json", "C:\\dir\\con "). Empty when it names
+// none.
+std::u16string DeviceOf(std::u16string_view path);
+
 // Makes the system report file failures to the program instead of acting
 // on them: a write to a closed pipe fails like any other write instead of
 // ending the process, and a drive that is not ready fails instead of asking
