@@ -45,7 +45,9 @@ std::uintptr_t __stack_chk_guard = 0x2f8a9c3d5e7b1a46ULL;
 }
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the compiler's name
-[[noreturn]] __attribute__((no_stack_protector)) void __stack_chk_fail_local() { __stack_chk_fail(); }
+[[noreturn]] __attribute__((no_stack_protector)) void __stack_chk_fail_local() {
+  __stack_chk_fail();
+}
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the runtime's name
 [[noreturn]] __attribute__((no_stack_protector)) void __chk_fail() {
