@@ -47,13 +47,13 @@ std::string Quote(const std::string& text) {
   return std::string(out.view());
 }
 
-std::string Join(const std::vector<std::string>& items) {
+std::string Join(const std::vector<std::string>& items, std::string_view separator = ", ") {
   std::string out;
-  for (const std::string& item : items) {
-    if (!out.empty()) {
-      out += ", ";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      out += separator;
     }
-    out += item;
+    out += items[i];
   }
   return out;
 }
@@ -220,19 +220,13 @@ class Writer {
     }
     std::string out =
         Cat({"{\n      ", Type("object", nullable_.contains(type->full_name())), ",\n      \"properties\": {\n"});
-    for (std::size_t i = 0; i < properties.size(); ++i) {
-      out += properties[i] + (i + 1 < properties.size() ? ",\n" : "\n");
-    }
-    out += "      }";
+    out += Join(properties, ",\n");
+    out += "\n      }";
     if (!required.empty()) {
       out += ",\n      \"required\": [" + Join(required) + "]";
     }
     if (!rules.empty()) {
-      out += ",\n      \"allOf\": [\n        " + rules[0];
-      for (std::size_t i = 1; i < rules.size(); ++i) {
-        out += ",\n        " + rules[i];
-      }
-      out += "\n      ]";
+      out += ",\n      \"allOf\": [\n        " + Join(rules, ",\n        ") + "\n      ]";
     }
     out += std::string(",\n      \"additionalProperties\": ") + (side_ == Side::kInput ? "true" : "false");
     return out + "\n    }";

@@ -223,7 +223,6 @@ failure::Result<File> OpenForReading(const std::string& path) {
 // file keeps those attributes, as a shell redirect keeps them (CreateFile
 // refuses to truncate one without them).
 failure::Result<File> OpenForWriting(const std::string& path) {
-  const std::wstring wide = Wide(path);
   const std::u16string device = DeviceOf(utf8::ToUtf16(path));
   if (device == u"CON" || device == u"CONOUT$") {
     HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -232,6 +231,7 @@ failure::Result<File> OpenForWriting(const std::string& path) {
       return File(reinterpret_cast<std::intptr_t>(console), path);
     }
   }
+  const std::wstring wide = Wide(path);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   const DWORD existing = GetFileAttributesW(wide.c_str());
   if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {

@@ -122,6 +122,10 @@ std::u16string DeviceName(std::u16string_view part) {
   return {};
 }
 
+bool Absolute(std::u16string_view p) {
+  return (Separator(p[0]) && Separator(p[1])) || (DriveLetter(p) && p.size() > 2 && Separator(p[2]));
+}
+
 }  // namespace
 
 std::u16string DeviceOf(std::u16string_view path) {
@@ -134,14 +138,6 @@ std::u16string DeviceOf(std::u16string_view path) {
   }
   return DeviceName(path.substr(at));
 }
-
-namespace {
-
-bool Absolute(std::u16string_view p) {
-  return (Separator(p[0]) && Separator(p[1])) || (DriveLetter(p) && p.size() > 2 && Separator(p[2]));
-}
-
-}  // namespace
 
 std::u16string LongPathForm(std::u16string_view path, std::u16string_view current_directory) {
   std::u16string scratch;
