@@ -10,11 +10,15 @@
 #   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
 #                        seconds (default 60)
 #   ./build.sh release   reproducible stamped builds from the commit, for Linux
-#                        and Windows: dist/ gets the Linux archive, the Windows
-#                        zip, the Debian package and SHA256SUMS
+#                        (x86-64 and arm64) and Windows: dist/ gets the two
+#                        Linux archives, the Windows zip, the two Debian
+#                        packages and SHA256SUMS
 #   ./build.sh release-linux
-#                        only the Linux program (build-release/ruleshift, what
-#                        cmake --install installs) and its archive
+#                        only the Linux x86-64 program (build-release/ruleshift,
+#                        what cmake --install installs) and its archive
+#   ./build.sh release-arm64
+#                        only the Linux arm64 program
+#                        (build-release-arm64/ruleshift) and its archive
 #   ./build.sh release-windows
 #                        only the Windows program
 #                        (build-release-windows/ruleshift.exe) and its zip
@@ -24,6 +28,10 @@
 #   ./build.sh test-windows
 #                        cross-build and run the unit tests and the end-to-end
 #                        tests against the exe under wine
+#   ./build.sh arm64     cross-build build-arm64/ruleshift for Linux on arm64
+#   ./build.sh test-arm64
+#                        cross-build and run the unit tests and the end-to-end
+#                        tests against the arm64 program under qemu
 #   ./build.sh help      this list
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -55,6 +63,17 @@ configure_and_build() {
 
 jobs_flag() { echo "-j$(nproc)"; }
 
+# Runs the tests of build folder DIR (more ctest arguments may follow), then
+# names each test that was skipped, with its reason.
+run_tests() {
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --output-on-failure "$(jobs_flag)" "$@"
+  awk '/^\[ RUN      \] / { name = $4 }
+       skipped { print "skipped " name ": " $0; skipped = 0 }
+       / Skipped$/ { skipped = 1 }' "$dir/Testing/Temporary/LastTest.log"
+}
+
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev)
 
 # Cross-builds the Windows program (and, with tests, its unit tests) into
@@ -64,6 +83,37 @@ build_windows() {
   prefix=$(tools/windows-deps.sh)
   configure_and_build build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DRULESHIFT_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR=wine "$@"
+}
+
+# Linux on arm64: Debian's cross compiler, and Debian's own arm64 builds of
+# the libraries installed beside the machine's (multiarch); the programs run
+# under qemu's user-mode emulator.
+ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user-static libprotobuf-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64)
+
+install_arm64() {
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    echo "adding the arm64 architecture to dpkg" >&2
+    "${sudo[@]}" dpkg --add-architecture arm64
+  fi
+  install_missing "${ARM64_PACKAGES[@]}"
+}
+
+build_arm64() {
+  configure_and_build build-arm64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" "$@"
+}
+
+# The end-to-end tests against a cross-built program: a build of the
+# machine's own in DIR that runs the program through LAUNCHER (a script that
+# starts it under an emulator) and expects the texts of the platform the
+# program's build names.
+test_e2e_through() {
+  local dir=$1 program_build=$2 launcher=$3
+  shift 3
+  TARGETS=ruleshift_e2e configure_and_build "$dir" -DRULESHIFT_E2E_PROGRAM="$launcher" \
+    -DRULESHIFT_E2E_PLATFORM="$(cat "$program_build/platform")" "$@"
+  run_tests "$dir"
 }
 
 # wine for the tests: its own prefix in the build tree, a server that stays
@@ -98,24 +148,40 @@ pack_tar() {
     -C "$1" -cf - "$2" | gzip -9n >"$3"
 }
 
-# Linux: build-release/ruleshift, its manual page, completions and schemas
-# (what `cmake --install build-release` installs), and an archive of them
-# for other distributions, named after the platform the build is for, with
-# the users' README and an install script.
-release_linux() {
-  configure_and_build build-release "${stamps[@]}"
-  ./build-release/ruleshift --version
-  local top stage=build-release/stage
-  top=ruleshift-$version-$(cat build-release/platform)
+# The archive of the Linux program of build folder DIR for other
+# distributions, named after the platform the build is for: the program,
+# its notices, and the manual page, completions and schemas of the machine's
+# own build-release (what `cmake --install` installs), with the users'
+# README and an install script.
+linux_archive() {
+  local dir=$1 top stage=$1/stage
+  top=ruleshift-$version-$(cat "$dir/platform")
   rm -rf "$stage" && mkdir -p "$stage/$top/completions" "$stage/$top/schemas"
-  cp build-release/ruleshift build-release/ruleshift.1 LICENSE build-release/THIRD-PARTY-NOTICES.txt \
+  cp "$dir/ruleshift" build-release/ruleshift.1 LICENSE "$dir/THIRD-PARTY-NOTICES.txt" \
     packaging/install.sh "$stage/$top/"
-  cp -r build-release/licenses "$stage/$top/"
+  cp -r "$dir/licenses" "$stage/$top/"
   tools/user-readme.sh linux >"$stage/$top/README.txt"
   cp build-release/completions/* "$stage/$top/completions/"
   cp build-release/jsonschema/*.json "$stage/$top/schemas/"
   pack_tar "$stage" "$top" "dist/$top.tar.gz"
   echo "dist/$top.tar.gz"
+}
+
+# Linux on x86-64: build-release/ruleshift and its archive.
+release_linux() {
+  configure_and_build build-release "${stamps[@]}"
+  ./build-release/ruleshift --version
+  linux_archive build-release
+}
+
+# Linux on arm64: build-release-arm64/ruleshift, cross-built, and its
+# archive; what the generators write comes from build-release.
+release_arm64() {
+  configure_and_build build-release "${stamps[@]}"
+  configure_and_build build-release-arm64 "${stamps[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DRULESHIFT_HOST_BUILD="$PWD/build-release"
+  /usr/bin/qemu-aarch64-static build-release-arm64/ruleshift --version
+  linux_archive build-release-arm64
 }
 
 # Windows: build-release-windows/ruleshift.exe, and a zip of one folder with
@@ -142,12 +208,12 @@ release_windows() {
   echo "dist/$top.zip"
 }
 
-# The Debian package of what `cmake --install` installs, checked by lintian.
+# The Debian package of what `cmake --install` installs from build folder
+# DIR (configured and built already), checked by lintian.
 release_deb() {
-  configure_and_build build-release "${stamps[@]}"
-  (cd build-release && rm -f ruleshift_*.deb && cpack -G DEB >/dev/null)
-  local deb
-  deb=$(ls build-release/ruleshift_*.deb)
+  local dir=$1 deb
+  (cd "$dir" && rm -f ruleshift_*.deb && cpack -G DEB >/dev/null)
+  deb=$(ls "$dir"/ruleshift_*.deb)
   # As root (CI and the README's machine), lintian would warn about it.
   lintian --allow-root --fail-on error "$deb"
   cp "$deb" dist/
@@ -170,9 +236,9 @@ case "${1:-build}" in
   test)
     install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema zsh fish
     configure_and_build build
-    ctest --test-dir build --output-on-failure "$(jobs_flag)"
+    run_tests build
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRULESHIFT_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure "$(jobs_flag)"
+    ASAN_OPTIONS=detect_leaks=1 run_tests build-sanitize
     ;;
   build)
     install_missing "${PACKAGES[@]}"
@@ -196,26 +262,32 @@ case "${1:-build}" in
         -artifact_prefix=build-fuzz/findings/ "build-fuzz/corpus/$target" "$seeds" 2>&1 | grep -E "^(Done|stat::number_of_executed_units|==.*ERROR|SUMMARY)"
     done
     ;;
-  release | release-linux | release-windows)
+  release | release-linux | release-windows | release-arm64)
     install_missing "${PACKAGES[@]}" git
     release_setup
-    if [[ $1 != release-windows ]]; then
+    if [[ $1 == release || $1 == release-linux ]]; then
       release_linux
     fi
-    if [[ $1 != release-linux ]]; then
+    if [[ $1 == release || $1 == release-arm64 ]]; then
+      install_arm64
+      release_arm64
+    fi
+    if [[ $1 == release || $1 == release-windows ]]; then
       install_missing "${WINDOWS_PACKAGES[@]}" zip
       release_windows
     fi
     if [[ $1 == release ]]; then
       install_missing lintian
-      release_deb
+      release_deb build-release
+      release_deb build-release-arm64
     fi
     release_checksums
     ;;
   package)
     install_missing "${PACKAGES[@]}" git lintian
     release_setup
-    release_deb
+    configure_and_build build-release "${stamps[@]}"
+    release_deb build-release
     release_checksums
     ;;
   windows)
@@ -227,21 +299,37 @@ case "${1:-build}" in
     install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" wine wine64 tmux
     build_windows -DRULESHIFT_TESTS=ON
     start_wine
-    ctest --test-dir build-windows --output-on-failure "$(jobs_flag)"
+    run_tests build-windows
     # The end-to-end tests are a host program that runs the exe under wine.
     mkdir -p build-windows-e2e
     printf '#!/bin/sh\nexec wine %s "$@"\n' "$PWD/build-windows/ruleshift.exe" >build-windows-e2e/ruleshift-wine
     chmod +x build-windows-e2e/ruleshift-wine
-    TARGETS=ruleshift_e2e configure_and_build build-windows-e2e \
-      -DRULESHIFT_E2E_PROGRAM="$PWD/build-windows-e2e/ruleshift-wine" -DRULESHIFT_E2E_WINDOWS=ON
-    ctest --test-dir build-windows-e2e --output-on-failure "$(jobs_flag)"
+    test_e2e_through build-windows-e2e build-windows "$PWD/build-windows-e2e/ruleshift-wine"
+    ;;
+  arm64)
+    install_missing "${PACKAGES[@]}"
+    install_arm64
+    TARGETS=ruleshift build_arm64 -DRULESHIFT_TESTS=OFF
+    echo "build-arm64/ruleshift"
+    ;;
+  test-arm64)
+    install_missing "${PACKAGES[@]}"
+    install_arm64
+    build_arm64 -DRULESHIFT_TESTS=ON
+    run_tests build-arm64
+    # This machine's kernel cannot start an arm64 program: the end-to-end
+    # tests, a host program, start it through qemu.
+    mkdir -p build-arm64-e2e
+    printf '#!/bin/sh\nexec /usr/bin/qemu-aarch64-static %s "$@"\n' "$PWD/build-arm64/ruleshift" >build-arm64-e2e/ruleshift-qemu
+    chmod +x build-arm64-e2e/ruleshift-qemu
+    test_e2e_through build-arm64-e2e build-arm64 "$PWD/build-arm64-e2e/ruleshift-qemu" -DRULESHIFT_E2E_EMULATED=ON
     ;;
   help | -h | --help)
     # The commands, as the comment at the top of this file lists them.
     sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|release-linux|release-windows|package|windows|test-windows|help]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|release-linux|release-windows|release-arm64|package|windows|test-windows|arm64|test-arm64|help]" >&2
     exit 2
     ;;
 esac

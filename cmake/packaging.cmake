@@ -25,6 +25,9 @@ else()
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The architecture the program is built for (Debian's names are the version
+# line's), not the build machine's.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${RULESHIFT_ARCH})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ruleshift developers <ruleshift@example.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -74,11 +74,17 @@ done
 mapfile -t packages < <(printf '%s\n' "${!by_package[@]}" | sort)
 mapfile -t libraries < <(printf '%s\n' "${!library_of[@]}" | sort)
 
-declare -A version source
+# A package that another source package builds from the sources of others
+# (Debian's cross-compiler libraries: libc6-dev-arm64-cross comes from
+# cross-toolchain-base, built with glibc's sources) names them in its
+# Built-Using field: "glibc (= 2.36-8), ..." becomes "glibc 2.36-8, ...".
+declare -A version source built_using
 for package in "${packages[@]}"; do
   version[$package]=$("$here/package-version.sh" "$package")
   source[$package]=$("$here/package-version.sh" -f '${source:Package} ${source:Version}' "$package")
+  built_using[$package]=$("$here/package-version.sh" -f '${Built-Using}' "$package" | sed 's/ (= \([^)]*\))/ \1/g')
 done
+any_built_using=$(printf '%s' "${built_using[@]}")
 
 # The full licence texts the statements below only point to.
 mkdir -p "$out/licenses"
@@ -136,7 +142,17 @@ rule=$(printf '=%.0s' {1..72})
   echo
   for package in "${packages[@]}"; do
     printf '  %-36s from %s\n' "${source[$package]}" "${package%%:*}"
+    if [[ -n ${built_using[$package]} ]]; then
+      printf '  %-36s built with the sources of %s\n' "" "${built_using[$package]}"
+    fi
   done
+  if [[ -n $any_built_using ]]; then
+    echo
+    echo "A package built for cross-compiling comes from a source package of its"
+    echo "own, which builds it from the sources it names: the library's code is"
+    echo "in the one of the library's name (glibc for the C library, gcc-12 for"
+    echo "the GCC libraries), of the version given there."
+  fi
   for package in "${packages[@]}"; do
     plain=${package%%:*}
     copyright=/usr/share/doc/$plain/copyright

@@ -65,6 +65,10 @@ const char* WhyNoBoundedAddressSpace() {
   if (e2e::kWindows) {
     return "wine itself does not start in a bounded address space";
   }
+  if (e2e::kEmulated) {
+    return "qemu's own code buffer and its map of the program's memory share the bound, so it measures the "
+           "emulator rather than the program";
+  }
   return nullptr;
 }
 
@@ -142,6 +146,36 @@ TEST(Convert, WorkedExampleToFile) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// A cross-built program converts exactly as the build machine's own does:
+// the example, and a document of 100,000 assertions with each option.
+TEST(Convert, SameBytesAsTheBuildMachinesProgram) {
+  const std::string reference = RULESHIFT_REFERENCE;
+  if (reference.empty()) {
+    GTEST_SKIP() << "the program under test is the build machine's own";
+  }
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("big.json"), bench::GenerateChecks(100000));
+  const std::vector<std::vector<std::string>> runs = {
+      {"-i", kExample},
+      {"-i", "big.json"},
+      {"-i", "big.json", "--identity-type", "jwt", "--policy-name", "p<&>", "--policy-path", "a.b",
+       "--policy-rule", "r\u00e9"},
+      {"-i", "big.json", "--identity-type", "none"},
+      {"-i", "big.json", "--identity-type", "manual"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    e2e::Invocation ours(args, std::nullopt, dir.path());
+    e2e::Invocation theirs = ours;
+    theirs.program = reference;
+    const e2e::Outcome got = e2e::Run(ours);
+    const e2e::Outcome want = e2e::Run(theirs);
+    ASSERT_EQ(want.status, 0) << args.back() << ": " << want.err;
+    EXPECT_EQ(got.status, want.status) << args.back();
+    EXPECT_EQ(got.err, want.err) << args.back();
+    EXPECT_TRUE(got.out == want.out) << args.back() << ": " << got.out.size() << " bytes, not " << want.out.size();
+  }
 }
 
 TEST(Convert, EmptyDocumentIs21Bytes) {
@@ -485,6 +519,10 @@ TEST(Files, OutputFifoWaitsForItsReader) {
 TEST(Signals, DoNotEndTheRun) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "when the exe's console handler is in place cannot be seen from outside wine";
+  }
+  if (e2e::kEmulated) {
+    GTEST_SKIP() << "qemu catches every signal from its start, before the program's handler exists, so when the "
+                    "program's handler is in place cannot be seen from outside";
   }
   for (int signo : {SIGINT, SIGTERM}) {
     int in[2];

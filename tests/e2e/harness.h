@@ -55,10 +55,15 @@ inline std::string MissingInput(const std::string& path) {
   return OnPlatform("stat " + path + ": no such file or directory\n",
                     "CreateFile " + path + ": The system cannot find the file specified.\n");
 }
-// The version line's system and architecture.
+// The version line's system and architecture: those the program under test
+// was built for, whatever machine runs the tests.
 inline std::string PlatformName() {
-  return OnPlatform("linux-amd64", "windows-amd64");
+  return RULESHIFT_PLATFORM;
 }
+// Whether the program under test runs in qemu's user-mode emulator: the
+// emulator's own memory and signal handling stand between the test and the
+// program.
+inline constexpr bool kEmulated = RULESHIFT_EMULATED;
 
 // The path of the binary under test.
 std::string Binary();
