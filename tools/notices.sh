@@ -35,7 +35,7 @@ describe() {
   local file=$1 package=$2 base
   base=$(basename "$file")
   case $package:$base in
-    libc6-dev*:* | libc6-dev-*-cross:*) echo "GNU C Library (glibc)|LGPL-2.1-or-later" ;;
+    libc6-dev*:*) echo "GNU C Library (glibc)|LGPL-2.1-or-later" ;;
     *:libstdc++*) echo "GNU C++ Library (libstdc++)|$gcc_exception" ;;
     *:libssp*) echo "GCC stack protector runtime (libssp)|$gcc_exception" ;;
     libgcc-*:* | gcc-*:* | g++-*:* | libstdc++-*:*) echo "GCC runtime (libgcc)|$gcc_exception" ;;

@@ -160,8 +160,8 @@ TEST(Convert, SameBytesAsTheBuildMachinesProgram) {
   const std::vector<std::vector<std::string>> runs = {
       {"-i", kExample},
       {"-i", "big.json"},
-      {"-i", "big.json", "--identity-type", "jwt", "--policy-name", "p<&>", "--policy-path", "a.b",
-       "--policy-rule", "r\u00e9"},
+      {"-i", "big.json", "--identity-type", "jwt", "--policy-name", "p<&>", "--policy-path", "a.b", "--policy-rule",
+       "r\u00e9"},
       {"-i", "big.json", "--identity-type", "none"},
       {"-i", "big.json", "--identity-type", "manual"},
   };
