@@ -25,28 +25,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
 
-# The source package comes through a private apt configuration: a deb-src
-# entry for each deb entry of the machine's own sources, with lists and
-# cache of its own, so the machine's apt setup is never touched.
-apt_dir=$work/apt
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-for file in /etc/apt/sources.list.d/*.sources; do
-  [[ -f $file ]] || continue
-  sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/;p' "$file"
-  echo
-done >"$apt_dir/sources.list.d/deb-src.sources"
-if [[ -f /etc/apt/sources.list ]]; then
-  grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"$apt_dir/sources.list" || true
-fi
-touch "$apt_dir/sources.list"
-private_apt=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
-  -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root)
-apt-get "${private_apt[@]}" update -qq >&2
-(cd "$work" && apt-get "${private_apt[@]}" source -qq --download-only "protobuf=$protobuf_version" >&2 &&
-  dpkg-source -x --no-check "$(ls protobuf_*.dsc)" protobuf-src >/dev/null)
+source_tree=$("$here/tools/debian-source.sh" protobuf "$protobuf_version" "$work")
 
 echo "building protobuf $protobuf_version for Windows x86-64" >&2
-cmake -S "$work/protobuf-src" -B "$work/protobuf-build" -G Ninja \
+cmake -S "$source_tree" -B "$work/protobuf-build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
   -Dprotobuf_BUILD_TESTS=OFF -Dprotobuf_BUILD_PROTOC_BINARIES=OFF -Dprotobuf_BUILD_LIBPROTOC=OFF \
   -Dprotobuf_BUILD_SHARED_LIBS=OFF -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_MSVC_STATIC_RUNTIME=OFF >/dev/null

@@ -1,6 +1,5 @@
 // Process entry: a bare invocation asks for help; signals only cancel the
 // process context; a failed command prints its text and exits 1.
-#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "cmd/convert.h"
 #include "failure/failure.h"
 #include "fileio/fileio.h"
+#include "memory/memory.h"
 #include "procctx/procctx.h"
 
 namespace {
@@ -47,17 +47,27 @@ int main(int argc, char** argv) {
   // A closed pipe or a drive that is not ready must surface as a failure,
   // not end the process or wait on a dialog.
   fileio::ReportFailuresAsValues();
-  try {
-    std::vector<std::string> arguments = args::FromMain(argc, argv);
-    if (arguments.empty()) {
-      arguments.emplace_back("--help");
-    }
-    return run(arguments);
-  } catch (const std::bad_alloc&) {
+  struct Call {
+    int argc;
+    char** argv;
+    int status;
+  } call{argc, argv, 1};
+  const bool ran = memory::RunCatchingOutOfMemory(
+      [](void* context) {
+        Call& c = *static_cast<Call*>(context);
+        std::vector<std::string> arguments = args::FromMain(c.argc, c.argv);
+        if (arguments.empty()) {
+          arguments.emplace_back("--help");
+        }
+        c.status = run(arguments);
+      },
+      &call);
+  if (!ran) {
     // The command turns this into its own failure; only reading the command
     // line gets here. Printed without allocating.
     (void)fileio::WriteStderr(failure::kOutOfMemory);
     (void)fileio::WriteStderr("\n");
     return 1;
   }
+  return call.status;
 }

@@ -38,7 +38,7 @@ Buffer& Buffer::operator=(Buffer&& other) noexcept {
 
 void Buffer::Reserve(std::size_t extra) {
   if (!TryReserve(extra)) {
-    throw std::bad_alloc();
+    RanOut();
   }
 }
 

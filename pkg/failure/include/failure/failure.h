@@ -3,9 +3,11 @@
 #pragma once
 
 #include <expected>
-#include <new>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "memory/memory.h"
 
 namespace failure {
 
@@ -29,11 +31,13 @@ inline constexpr const char* kOutOfMemory = "cannot allocate memory";
 // the module. What the step built goes with the unwinding.
 template <class Step, class RanOut>
 auto CatchingOutOfMemory(Step step, RanOut ran_out) -> decltype(step()) {
-  try {
-    return step();
-  } catch (const std::bad_alloc&) {
+  using Result = decltype(step());
+  std::optional<Result> result;
+  auto run = [&] { result.emplace(step()); };
+  if (!memory::RunCatchingOutOfMemory([](void* body) { (*static_cast<decltype(run)*>(body))(); }, &run)) {
     return std::unexpected<Failure>(ran_out());
   }
+  return std::move(*result);
 }
 
 inline std::unexpected<Failure> Fail(std::string message) {

@@ -97,4 +97,15 @@ class Array {
   Buffer bytes_;
 };
 
+// Memory ran out where the caller cannot go on. Where the platform unwinds,
+// this throws std::bad_alloc up to the nearest RunCatchingOutOfMemory; where
+// it cannot (WebAssembly, built without exceptions), it ends the process at
+// once with "cannot allocate memory" on standard error and status 1, as a
+// caught failure would.
+[[noreturn]] void RanOut();
+
+// Runs `body(context)`; false when memory ran out inside it (its objects are
+// gone with the unwinding), true otherwise.
+bool RunCatchingOutOfMemory(void (*body)(void*), void* context);
+
 }  // namespace memory
