@@ -32,6 +32,11 @@
 #   ./build.sh test-arm64
 #                        cross-build and run the unit tests and the end-to-end
 #                        tests against the arm64 program under qemu
+#   ./build.sh web       build the web page (build-wasm/web: the page, its
+#                        loader and the WebAssembly module) and its zip in dist/
+#   ./build.sh test-web  build for WebAssembly and run the unit tests and the
+#                        end-to-end tests under node, then the page's test in
+#                        headless Chromium
 #   ./build.sh help      this list
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -114,6 +119,27 @@ test_e2e_through() {
   TARGETS=ruleshift_e2e configure_and_build "$dir" -DRULESHIFT_E2E_PROGRAM="$launcher" \
     -DRULESHIFT_E2E_PLATFORM="$(cat "$program_build/platform")" "$@"
   run_tests "$dir"
+}
+
+# WebAssembly: Debian's clang 19 with wasi-libc and its wasm32 libc++; the
+# dependencies come from a cached prefix (tools/wasm-deps.sh); node runs the
+# module through the page's own loader.
+WEB_PACKAGES=(clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
+  libclang-rt-19-dev-wasm32 nodejs dpkg-dev patch zip)
+
+build_wasm() {
+  local prefix
+  prefix=$(tools/wasm-deps.sh)
+  configure_and_build build-wasm -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi.cmake" \
+    -DRULESHIFT_WASM_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@"
+}
+
+# The page's folder, build-wasm/web: the files of web/ and the module.
+web_folder() {
+  rm -rf build-wasm/web && mkdir -p build-wasm/web
+  cp web/*.html web/*.js web/*.css build-wasm/web/
+  cp build-wasm/ruleshift.wasm build-wasm/web/
+  echo "build-wasm/web"
 }
 
 # wine for the tests: its own prefix in the build tree, a server that stays
@@ -324,12 +350,36 @@ case "${1:-build}" in
     chmod +x build-arm64-e2e/ruleshift-qemu
     test_e2e_through build-arm64-e2e build-arm64 "$PWD/build-arm64-e2e/ruleshift-qemu" -DRULESHIFT_E2E_EMULATED=ON
     ;;
+  web)
+    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}" git
+    release_setup
+    TARGETS=ruleshift build_wasm "${stamps[@]}"
+    web_folder
+    top=ruleshift-$version-web
+    rm -rf build-wasm/stage && mkdir -p build-wasm/stage && cp -r build-wasm/web "build-wasm/stage/$top"
+    find build-wasm/stage -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    rm -f "dist/$top.zip"
+    (cd build-wasm/stage && find "$top" | sort | zip -q -X -D "../../dist/$top.zip" -@)
+    echo "dist/$top.zip"
+    release_checksums
+    ;;
+  test-web)
+    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    build_wasm -DRULESHIFT_TESTS=ON
+    run_tests build-wasm
+    # The end-to-end tests: a host program that runs the module under node.
+    mkdir -p build-wasm-e2e
+    printf '#!/bin/sh\nexec node %s %s "$@"\n' "$PWD/tests/web/run.mjs" "$PWD/build-wasm/ruleshift.wasm" \
+      >build-wasm-e2e/ruleshift-node
+    chmod +x build-wasm-e2e/ruleshift-node
+    test_e2e_through build-wasm-e2e build-wasm "$PWD/build-wasm-e2e/ruleshift-node"
+    ;;
   help | -h | --help)
     # The commands, as the comment at the top of this file lists them.
     sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|release-linux|release-windows|release-arm64|package|windows|test-windows|arm64|test-arm64|help]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|release-linux|release-windows|release-arm64|package|windows|test-windows|arm64|test-arm64|web|test-web|help]" >&2
     exit 2
     ;;
 esac

@@ -24,3 +24,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One thread: protobuf's finder asks for a thread library, and there is
 # none to link.
 set(CMAKE_HAVE_LIBC_PTHREAD 1 CACHE INTERNAL "")
+# Programs built here run under node through the page's own loader.
+set(CMAKE_CROSSCOMPILING_EMULATOR node ${CMAKE_CURRENT_LIST_DIR}/../tests/web/run.mjs)

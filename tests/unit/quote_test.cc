@@ -2,7 +2,8 @@
 // punctuation and symbols, and the ASCII space, stand as themselves.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,16 @@ namespace {
 // Whether each code point is printable, read straight from the data file.
 std::vector<bool> PrintableFromData(const std::string& path) {
   std::vector<bool> printable(0x110000, false);
-  std::ifstream in(path);
-  std::string line;
+  // C stdio: the C++ library of the WebAssembly build has no file streams.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "r"), &std::fclose);
+  if (!in) {
+    return printable;
+  }
+  char buffer[512];
   char32_t first = 0;
   bool in_block = false;
-  while (std::getline(in, line)) {
+  while (std::fgets(buffer, sizeof buffer, in.get()) != nullptr) {
+    const std::string line = buffer;
     const std::size_t a = line.find(';');
     const std::size_t b = line.find(';', a + 1);
     const auto code = static_cast<char32_t>(std::stoul(line.substr(0, a), nullptr, 16));

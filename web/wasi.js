@@ -1,0 +1,239 @@
+// A small WASI (preview 1) host for ruleshift's WebAssembly module: the page,
+// its worker and the tests under node all run the module through it.
+//
+//   const status = run(module, { args, env, stdin, stdout, stderr, files });
+//
+// `module` is a compiled WebAssembly.Module; `args` the command line after the
+// program's name; `stdin.read(n)` yields up to n bytes (an empty array at the
+// end); `stdout.write(bytes)` and `stderr.write(bytes)` take bytes and yield
+// a WASI errno name on failure ("PIPE"), nothing otherwise; `files`, when
+// given, is a file system rooted at "/" (see below), and without it every
+// path is "not found". The run is synchronous and yields the exit status.
+//
+// A file system has stat(path) → { type: "file" | "directory" | "other",
+// size } and open(path, { write, create, truncate, directory }) → a handle
+// with read(n), write(bytes), size() and close(); each may instead yield an
+// errno name ("NOENT", "ISDIR", ...). Paths are absolute, without the
+// leading "/".
+
+const ERRNO = {
+  SUCCESS: 0, TOOBIG: 1, ACCES: 2, AGAIN: 6, BADF: 8, EXIST: 20, FBIG: 22, INTR: 27, INVAL: 28, IO: 29,
+  ISDIR: 31, LOOP: 32, MFILE: 33, NAMETOOLONG: 37, NOENT: 44, NOMEM: 48, NOSPC: 51, NOSYS: 52,
+  NOTDIR: 54, NOTEMPTY: 55, NXIO: 60, PERM: 63, PIPE: 64, ROFS: 69, SPIPE: 70, TXTBSY: 74, NOTCAPABLE: 76,
+};
+const FILETYPE = { unknown: 0, character: 2, directory: 3, file: 4, other: 0 };
+const OFLAGS = { CREAT: 1, DIRECTORY: 2, EXCL: 4, TRUNC: 8 };
+const RIGHT_FD_WRITE = 1n << 6n;
+const ALL_RIGHTS = 0x1fffffffn;
+const PREOPEN = 3;
+
+// The module's exit, carried out of its stack.
+class Exit {
+  constructor(code) {
+    this.code = code;
+  }
+}
+
+function errno(name) {
+  return ERRNO[name] ?? ERRNO.IO;
+}
+
+export function run(module, { args = [], env = {}, stdin, stdout, stderr, files = null }) {
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  const argv = ["ruleshift", ...args].map((a) => encoder.encode(`${a}\0`));
+  const environ = Object.entries(env).map(([k, v]) => encoder.encode(`${k}=${v}\0`));
+  // Open descriptors past the standard three and the root.
+  const open = new Map();
+  let nextFd = PREOPEN + 1;
+  let memory = null;
+  const view = () => new DataView(memory.buffer);
+  const bytes = (ptr, len) => new Uint8Array(memory.buffer, ptr, len);
+  const text = (ptr, len) => decoder.decode(bytes(ptr, len).slice());
+
+  const putList = (list, ptrs, buf) => {
+    const v = view();
+    let at = buf;
+    list.forEach((item, i) => {
+      v.setUint32(ptrs + 4 * i, at, true);
+      bytes(at, item.length).set(item);
+      at += item.length;
+    });
+    return ERRNO.SUCCESS;
+  };
+  const putSizes = (list, countPtr, sizePtr) => {
+    view().setUint32(countPtr, list.length, true);
+    view().setUint32(sizePtr, list.reduce((n, item) => n + item.length, 0), true);
+    return ERRNO.SUCCESS;
+  };
+  const iovecs = (iovs, count) => {
+    const v = view();
+    const list = [];
+    for (let i = 0; i < count; i++) {
+      list.push(bytes(v.getUint32(iovs + 8 * i, true), v.getUint32(iovs + 8 * i + 4, true)));
+    }
+    return list;
+  };
+  const putFilestat = (ptr, type, size) => {
+    bytes(ptr, 64).fill(0);
+    const v = view();
+    v.setUint8(ptr + 16, FILETYPE[type] ?? 0);
+    v.setBigUint64(ptr + 24, 1n, true);
+    v.setBigUint64(ptr + 32, BigInt(size), true);
+  };
+
+  const imports = {
+    args_sizes_get: (countPtr, sizePtr) => putSizes(argv, countPtr, sizePtr),
+    args_get: (ptrs, buf) => putList(argv, ptrs, buf),
+    environ_sizes_get: (countPtr, sizePtr) => putSizes(environ, countPtr, sizePtr),
+    environ_get: (ptrs, buf) => putList(environ, ptrs, buf),
+    clock_time_get: (_id, _precision, ptr) => {
+      view().setBigUint64(ptr, BigInt(Date.now()) * 1000000n, true);
+      return ERRNO.SUCCESS;
+    },
+    random_get: (ptr, len) => {
+      crypto.getRandomValues(bytes(ptr, len));
+      return ERRNO.SUCCESS;
+    },
+    proc_exit: (code) => {
+      throw new Exit(code);
+    },
+    fd_prestat_get: (fd, ptr) => {
+      if (fd !== PREOPEN || files === null) {
+        return ERRNO.BADF;
+      }
+      view().setUint8(ptr, 0);
+      view().setUint32(ptr + 4, 1, true);
+      return ERRNO.SUCCESS;
+    },
+    fd_prestat_dir_name: (fd, ptr, len) => {
+      if (fd !== PREOPEN || files === null) {
+        return ERRNO.BADF;
+      }
+      bytes(ptr, len).set(encoder.encode("/").subarray(0, len));
+      return ERRNO.SUCCESS;
+    },
+    fd_fdstat_get: (fd, ptr) => {
+      let type = "character";
+      if (fd === PREOPEN && files !== null) {
+        type = "directory";
+      } else if (open.has(fd)) {
+        type = open.get(fd).type;
+      } else if (fd > 2) {
+        return ERRNO.BADF;
+      }
+      bytes(ptr, 24).fill(0);
+      view().setUint8(ptr, FILETYPE[type]);
+      view().setBigUint64(ptr + 8, ALL_RIGHTS, true);
+      view().setBigUint64(ptr + 16, ALL_RIGHTS, true);
+      return ERRNO.SUCCESS;
+    },
+    fd_filestat_get: (fd, ptr) => {
+      if (fd <= 2) {
+        putFilestat(ptr, "character", 0);
+      } else if (fd === PREOPEN && files !== null) {
+        putFilestat(ptr, "directory", 0);
+      } else if (open.has(fd)) {
+        const entry = open.get(fd);
+        putFilestat(ptr, entry.type, entry.handle.size());
+      } else {
+        return ERRNO.BADF;
+      }
+      return ERRNO.SUCCESS;
+    },
+    fd_seek: (fd) => (fd <= 2 || open.has(fd) ? ERRNO.SPIPE : ERRNO.BADF),
+    fd_close: (fd) => {
+      if (!open.has(fd)) {
+        return ERRNO.BADF;
+      }
+      const failed = open.get(fd).handle.close();
+      open.delete(fd);
+      return failed ? errno(failed) : ERRNO.SUCCESS;
+    },
+    fd_read: (fd, iovs, count, nreadPtr) => {
+      const source = fd === 0 ? stdin : open.get(fd)?.handle;
+      if (!source || fd === 1 || fd === 2) {
+        return ERRNO.BADF;
+      }
+      let total = 0;
+      for (const target of iovecs(iovs, count)) {
+        const got = source.read(target.length);
+        if (typeof got === "string") {
+          return errno(got);
+        }
+        target.set(got);
+        total += got.length;
+        if (got.length < target.length) {
+          break;
+        }
+      }
+      view().setUint32(nreadPtr, total, true);
+      return ERRNO.SUCCESS;
+    },
+    fd_write: (fd, iovs, count, nwrittenPtr) => {
+      const sink = fd === 1 ? stdout : fd === 2 ? stderr : open.get(fd)?.handle;
+      if (!sink || fd === 0) {
+        return ERRNO.BADF;
+      }
+      let total = 0;
+      for (const source of iovecs(iovs, count)) {
+        const failed = sink.write(source);
+        if (failed) {
+          return errno(failed);
+        }
+        total += source.length;
+      }
+      view().setUint32(nwrittenPtr, total, true);
+      return ERRNO.SUCCESS;
+    },
+    path_filestat_get: (fd, _flags, pathPtr, pathLen, ptr) => {
+      if (fd !== PREOPEN || files === null) {
+        return ERRNO.BADF;
+      }
+      const stat = files.stat(text(pathPtr, pathLen));
+      if (typeof stat === "string") {
+        return errno(stat);
+      }
+      putFilestat(ptr, stat.type, stat.size);
+      return ERRNO.SUCCESS;
+    },
+    path_open: (fd, _dirflags, pathPtr, pathLen, oflags, rightsBase, _inheriting, _fdflags, fdPtr) => {
+      if (fd !== PREOPEN || files === null) {
+        return ERRNO.BADF;
+      }
+      const path = text(pathPtr, pathLen);
+      const handle = files.open(path, {
+        write: (BigInt(rightsBase) & RIGHT_FD_WRITE) !== 0n,
+        create: (oflags & OFLAGS.CREAT) !== 0,
+        truncate: (oflags & OFLAGS.TRUNC) !== 0,
+        exclusive: (oflags & OFLAGS.EXCL) !== 0,
+        directory: (oflags & OFLAGS.DIRECTORY) !== 0,
+      });
+      if (typeof handle === "string") {
+        return errno(handle);
+      }
+      const opened = nextFd++;
+      open.set(opened, { handle, type: handle.type ?? "file" });
+      view().setUint32(fdPtr, opened, true);
+      return ERRNO.SUCCESS;
+    },
+  };
+  // Whatever else the module imports exists and is not supported.
+  const provided = {};
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    if (from === "wasi_snapshot_preview1") {
+      provided[name] = imports[name] ?? (() => ERRNO.NOSYS);
+    }
+  }
+  const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: provided });
+  memory = instance.exports.memory;
+  try {
+    instance.exports._start();
+    return 0;
+  } catch (e) {
+    if (e instanceof Exit) {
+      return e.code;
+    }
+    throw e;
+  }
+}
