@@ -259,6 +259,9 @@ TEST(Version, PrintsTheLineWithoutTouchingFiles) {
 }
 
 TEST(Version, DateInLocalTimeWithItsOffset) {
+  if (e2e::kWebAssembly) {
+    GTEST_SKIP() << "WASI has no time zones: the module tells the time in UTC";
+  }
   struct Zone {
     std::string tz;
     std::string suffix;
@@ -279,6 +282,9 @@ TEST(Version, WriteFailureIsACommandFailure) {
   e2e::Outcome full = e2e::Run({{"--version"}, std::nullopt, dir.path(), "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "write /dev/stdout: no space left on device\n");
+  if (e2e::kWebAssembly) {
+    GTEST_SKIP() << e2e::kNodeReopensClosedStreams;
+  }
   e2e::Outcome closed = e2e::Run(e2e::Invocation::Shell("exec \"$0\" --version >&-"));
   EXPECT_EQ(closed.status, 1);
   EXPECT_EQ(closed.err, "write /dev/stdout: bad file descriptor\n");

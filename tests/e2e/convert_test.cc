@@ -69,6 +69,10 @@ const char* WhyNoBoundedAddressSpace() {
     return "qemu's own code buffer and its map of the program's memory share the bound, so it measures the "
            "emulator rather than the program";
   }
+  if (e2e::kWebAssembly) {
+    return "node reserves the module's whole memory and its own heaps inside the bound, and a page has no such "
+           "bound";
+  }
   return nullptr;
 }
 
@@ -320,6 +324,9 @@ TEST_P(InvalidOption, NamesFieldAndLeavesEmptyFile) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "a Windows program gets its arguments as UTF-16, which cannot hold invalid UTF-8";
   }
+  if (e2e::kWebAssembly) {
+    GTEST_SKIP() << "the loader gets the arguments as JavaScript strings, which cannot hold invalid UTF-8";
+  }
   const FailureCase& c = GetParam();
   e2e::TempDir dir;
   e2e::WriteFile(dir.File("out.json"), "previous content");
@@ -348,6 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Convert, InvalidOptionToStandardOutputWritesNothing) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "a Windows program gets its arguments as UTF-16, which cannot hold invalid UTF-8";
+  }
+  if (e2e::kWebAssembly) {
+    GTEST_SKIP() << "the loader gets the arguments as JavaScript strings, which cannot hold invalid UTF-8";
   }
   e2e::Outcome got = e2e::Run({{"--stdin", "--policy-name=\xff"}, OneCheck(R"("u")"), "", ""});
   EXPECT_EQ(got.out, "");
@@ -452,6 +462,9 @@ TEST(Files, ClosedStandardInputIsAReadFailure) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "a closed descriptor has no Windows counterpart under wine";
   }
+  if (e2e::kWebAssembly) {
+    GTEST_SKIP() << e2e::kNodeReopensClosedStreams;
+  }
   e2e::Outcome got = e2e::Run({{"--stdin"}, std::nullopt, "", ""});
   EXPECT_EQ(got.err, "read /dev/stdin: bad file descriptor\n");
   EXPECT_EQ(got.status, 1);
@@ -519,6 +532,9 @@ TEST(Files, OutputFifoWaitsForItsReader) {
 TEST(Signals, DoNotEndTheRun) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "when the exe's console handler is in place cannot be seen from outside wine";
+  }
+  if (e2e::kWebAssembly) {
+    GTEST_SKIP() << "WASI has no signals, and a page none to send";
   }
   if (e2e::kEmulated) {
     GTEST_SKIP() << "qemu catches every signal from its start, before the program's handler exists, so when the "

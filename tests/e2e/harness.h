@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,13 @@ inline std::string PlatformName() {
 // emulator's own memory and signal handling stand between the test and the
 // program.
 inline constexpr bool kEmulated = RULESHIFT_EMULATED;
+// Whether the program under test is the WebAssembly module, run under node
+// through the web page's loader: no signals, no time zones, arguments as
+// JavaScript strings, and node's own process around it.
+inline constexpr bool kWebAssembly = std::string_view(RULESHIFT_PLATFORM).starts_with("wasi-");
+inline constexpr const char* kNodeReopensClosedStreams =
+    "node opens /dev/null in place of a closed standard stream before the module starts, and a page has none to "
+    "close";
 
 // The path of the binary under test.
 std::string Binary();
