@@ -125,7 +125,13 @@ test_e2e_through() {
 # dependencies come from a cached prefix (tools/wasm-deps.sh); node runs the
 # module through the page's own loader.
 WEB_PACKAGES=(clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
-  libclang-rt-19-dev-wasm32 nodejs dpkg-dev patch zip)
+  libclang-rt-19-dev-wasm32 dpkg-dev patch zip)
+
+# Installs Debian's PACKAGE when COMMAND is missing (a node and npm from
+# elsewhere, as nodesource's, serve as well).
+install_command() {
+  command -v "$1" >/dev/null || install_missing "$2"
+}
 
 build_wasm() {
   local prefix
@@ -134,11 +140,13 @@ build_wasm() {
     -DRULESHIFT_WASM_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@"
 }
 
-# The page's folder, build-wasm/web: the files of web/ and the module.
+# The page's folder, build-wasm/web: the files of web/, the module and the
+# example.
 web_folder() {
   rm -rf build-wasm/web && mkdir -p build-wasm/web
   cp web/*.html web/*.js web/*.css build-wasm/web/
   cp build-wasm/ruleshift.wasm build-wasm/web/
+  cp examples/assertions.json build-wasm/web/example.json
   echo "build-wasm/web"
 }
 
@@ -365,6 +373,7 @@ case "${1:-build}" in
     ;;
   test-web)
     install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    install_command node nodejs
     build_wasm -DRULESHIFT_TESTS=ON
     run_tests build-wasm
     # The end-to-end tests: a host program that runs the module under node.
@@ -373,6 +382,15 @@ case "${1:-build}" in
       >build-wasm-e2e/ruleshift-node
     chmod +x build-wasm-e2e/ruleshift-node
     test_e2e_through build-wasm-e2e build-wasm "$PWD/build-wasm-e2e/ruleshift-node"
+    # The page in headless Chromium, driven by puppeteer-core (pinned in
+    # tests/web/package-lock.json), against the e2e build's native program.
+    install_missing chromium
+    install_command npm npm
+    web_folder
+    rm -rf build-wasm-e2e/page-test && mkdir -p build-wasm-e2e/page-test
+    cp tests/web/package.json tests/web/package-lock.json tests/web/page_test.mjs build-wasm-e2e/page-test/
+    (cd build-wasm-e2e/page-test && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    node build-wasm-e2e/page-test/page_test.mjs build-wasm/web build-wasm-e2e/ruleshift
     ;;
   help | -h | --help)
     # The commands, as the comment at the top of this file lists them.
