@@ -10,9 +10,9 @@
 #   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
 #                        seconds (default 60)
 #   ./build.sh release   reproducible stamped builds from the commit, for Linux
-#                        (x86-64 and arm64) and Windows: dist/ gets the two
-#                        Linux archives, the Windows zip, the two Debian
-#                        packages and SHA256SUMS
+#                        (x86-64 and arm64), Windows and the web: dist/ gets
+#                        the two Linux archives, the Windows zip, the web
+#                        page's zip, the two Debian packages and SHA256SUMS
 #   ./build.sh release-linux
 #                        only the Linux x86-64 program (build-release/ruleshift,
 #                        what cmake --install installs) and its archive
@@ -125,7 +125,7 @@ test_e2e_through() {
 # dependencies come from a cached prefix (tools/wasm-deps.sh); node runs the
 # module through the page's own loader.
 WEB_PACKAGES=(clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
-  libclang-rt-19-dev-wasm32 dpkg-dev patch zip)
+  libclang-rt-19-dev-wasm32 binaryen dpkg-dev patch zip)
 
 # Installs Debian's PACKAGE when COMMAND is missing (a node and npm from
 # elsewhere, as nodesource's, serve as well).
@@ -148,6 +148,19 @@ web_folder() {
   cp build-wasm/ruleshift.wasm build-wasm/web/
   cp examples/assertions.json build-wasm/web/example.json
   echo "build-wasm/web"
+}
+
+# The stamped module and its page (build-wasm/web), and a zip of them in
+# dist/, reproducibly.
+release_web() {
+  TARGETS=ruleshift build_wasm "${stamps[@]}"
+  web_folder
+  local top=ruleshift-$version-web
+  rm -rf build-wasm/stage && mkdir -p build-wasm/stage && cp -r build-wasm/web "build-wasm/stage/$top"
+  find build-wasm/stage -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  rm -f "dist/$top.zip"
+  (cd build-wasm/stage && find "$top" | sort | zip -q -X -D "../../dist/$top.zip" -@)
+  echo "dist/$top.zip"
 }
 
 # wine for the tests: its own prefix in the build tree, a server that stays
@@ -311,6 +324,8 @@ case "${1:-build}" in
       release_windows
     fi
     if [[ $1 == release ]]; then
+      install_missing "${WEB_PACKAGES[@]}"
+      release_web
       install_missing lintian
       release_deb build-release
       release_deb build-release-arm64
@@ -361,14 +376,7 @@ case "${1:-build}" in
   web)
     install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}" git
     release_setup
-    TARGETS=ruleshift build_wasm "${stamps[@]}"
-    web_folder
-    top=ruleshift-$version-web
-    rm -rf build-wasm/stage && mkdir -p build-wasm/stage && cp -r build-wasm/web "build-wasm/stage/$top"
-    find build-wasm/stage -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-    rm -f "dist/$top.zip"
-    (cd build-wasm/stage && find "$top" | sort | zip -q -X -D "../../dist/$top.zip" -@)
-    echo "dist/$top.zip"
+    release_web
     release_checksums
     ;;
   test-web)
