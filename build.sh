@@ -37,6 +37,8 @@
 #   ./build.sh test-web  build for WebAssembly and run the unit tests and the
 #                        end-to-end tests under node, then the page's test in
 #                        headless Chromium
+#   ./build.sh bench-web the web page's size and speed targets in headless
+#                        Chromium (bench/web.mjs)
 #   ./build.sh help      this list
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -148,6 +150,18 @@ web_folder() {
   cp build-wasm/ruleshift.wasm build-wasm/web/
   cp examples/assertions.json build-wasm/web/example.json
   echo "build-wasm/web"
+}
+
+# The scripts that drive the page in headless Chromium, beside
+# puppeteer-core (pinned in tests/web/package-lock.json), in
+# build-wasm-e2e/browser.
+browser_scripts() {
+  install_missing chromium
+  install_command npm npm
+  rm -rf build-wasm-e2e/browser && mkdir -p build-wasm-e2e/browser
+  cp tests/web/package.json tests/web/package-lock.json tests/web/serve.mjs tests/web/page_test.mjs bench/web.mjs \
+    build-wasm-e2e/browser/
+  (cd build-wasm-e2e/browser && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 }
 
 # The stamped module and its page (build-wasm/web), and a zip of them in
@@ -392,20 +406,25 @@ case "${1:-build}" in
     test_e2e_through build-wasm-e2e build-wasm "$PWD/build-wasm-e2e/ruleshift-node"
     # The page in headless Chromium, driven by puppeteer-core (pinned in
     # tests/web/package-lock.json), against the e2e build's native program.
-    install_missing chromium
-    install_command npm npm
     web_folder
-    rm -rf build-wasm-e2e/page-test && mkdir -p build-wasm-e2e/page-test
-    cp tests/web/package.json tests/web/package-lock.json tests/web/page_test.mjs build-wasm-e2e/page-test/
-    (cd build-wasm-e2e/page-test && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-    node build-wasm-e2e/page-test/page_test.mjs build-wasm/web build-wasm-e2e/ruleshift
+    browser_scripts
+    node build-wasm-e2e/browser/page_test.mjs build-wasm/web build-wasm-e2e/ruleshift
+    ;;
+  bench-web)
+    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    install_command node nodejs
+    TARGETS=ruleshift build_wasm
+    web_folder
+    TARGETS=ruleshift configure_and_build build-wasm-e2e
+    browser_scripts
+    node build-wasm-e2e/browser/web.mjs build-wasm/web build-wasm-e2e/ruleshift
     ;;
   help | -h | --help)
     # The commands, as the comment at the top of this file lists them.
     sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|release-linux|release-windows|release-arm64|package|windows|test-windows|arm64|test-arm64|web|test-web|help]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|release-linux|release-windows|release-arm64|package|windows|test-windows|arm64|test-arm64|web|test-web|bench-web|help]" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the WebAssembly (wasm32-wasi) dependencies with Debian's clang 19
-# and wasi-libc into a prefix outside the clone, keyed by their versions and
-# our patch, and prints the prefix. A second run with the same versions
+# and wasi-libc into a prefix outside the clone, keyed by their versions, our
+# patch and the toolchain file, and prints the prefix. A second run with the same versions
 # finds the prefix and builds nothing.
 #   protobuf:   Debian's source package of the host protoc's version, static,
 #               without tests, protoc or libprotoc, with our patch for a
@@ -19,7 +19,7 @@ key=$({
   for package in clang-19 wasi-libc libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32; do
     "$here/tools/package-version.sh" "$package"
   done
-  cat "$patch_file"
+  cat "$patch_file" "$toolchain"
 } | sha256sum | cut -c1-16)
 cache=${RULESHIFT_DEPS_CACHE:-/var/cache/ruleshift}
 prefix=$cache/wasm32-wasi-$key
@@ -49,7 +49,7 @@ echo "building GoogleTest $gtest_version for WebAssembly" >&2
 gtest=/usr/src/googletest/googletest
 mkdir -p "$work/gtest-build" "$prefix/lib" "$prefix/include"
 for unit in gtest-all gtest_main; do
-  clang++-19 --target=wasm32-wasi --sysroot=/usr -std=c++17 -O2 -fno-exceptions -DGTEST_HAS_EXCEPTIONS=0 \
+  clang++-19 --target=wasm32-wasi --sysroot=/usr -mbulk-memory -std=c++17 -O2 -fno-exceptions -DGTEST_HAS_EXCEPTIONS=0 \
     -DGTEST_HAS_PTHREAD=0 -DGTEST_HAS_STREAM_REDIRECTION=0 -I"$gtest/include" -I"$gtest" \
     -c "$gtest/src/$unit.cc" -o "$work/gtest-build/$unit.o"
 done

@@ -6,24 +6,13 @@
 //   node tests/web/page_test.mjs WEB-FOLDER NATIVE-PROGRAM
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import fs from "node:fs";
-import http from "node:http";
-import path from "node:path";
 
 import puppeteer from "puppeteer-core";
 
+import { serve } from "./serve.mjs";
+
 const [folder, native] = process.argv.slice(2);
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json",
-  ".wasm": "application/wasm" };
-const server = http.createServer((request, response) => {
-  const name = path.join(folder, path.normalize(new URL(request.url, "http://x").pathname).replace(/^\/$/, "/index.html"));
-  fs.readFile(name, (error, data) => {
-    response.writeHead(error ? 404 : 200, { "content-type": types[path.extname(name)] ?? "application/octet-stream" });
-    response.end(error ? "" : data);
-  });
-});
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const { url, server } = await serve(folder);
 
 const nativeRun = (input, args = []) => {
   try {

@@ -1,0 +1,88 @@
+// The web page's targets, measured in Debian's headless Chromium (not a
+// test: the figures depend on the machine):
+//   - the module's size, plain and gzipped (at most 1.5 MB and 400 KB);
+//   - a 100,000-assertion document converts in the page in at most 3x the
+//     native program's time (median of 5, each side);
+//   - the page shows the example's first result within 1 s of load.
+//
+//   ./build.sh bench-web   (node web.mjs WEB-FOLDER NATIVE-PROGRAM, beside
+//                           tests/web/serve.mjs and puppeteer-core)
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import { gzipSync } from "node:zlib";
+
+import puppeteer from "puppeteer-core";
+
+import { serve } from "./serve.mjs";
+
+const [folder, native] = process.argv.slice(2);
+const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const module = fs.readFileSync(`${folder}/ruleshift.wasm`);
+const size = module.length;
+const gzipped = gzipSync(module, { level: 9 }).length;
+
+// The benchmarks' document shape: ids like user-N@example.com.
+const assertions = [];
+for (let i = 0; i < 100000; i++) {
+  assertions.push({
+    check: { object_type: "document", object_id: `doc-${i}`, relation: "can_read", subject_type: "user",
+      subject_id: `user-${i}@example.com` },
+    expected: i % 2 === 0,
+  });
+}
+const text = JSON.stringify({ assertions }, null, 1);
+const input = `${fs.mkdtempSync("/tmp/ruleshift-web-bench-")}/in.json`;
+fs.writeFileSync(input, text);
+
+const nativeTimes = [];
+for (let i = 0; i < 5; i++) {
+  const started = performance.now();
+  execFileSync(native, ["--input", input, "--output", "/dev/null"]);
+  nativeTimes.push(performance.now() - started);
+}
+
+const { url, server } = await serve(folder);
+const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true,
+  args: ["--no-sandbox", "--disable-gpu"] });
+let firstResult;
+const pageTimes = [];
+const moduleTimes = [];
+try {
+  const page = await browser.newPage();
+  // Load, then the example as a user would: its button, then Convert.
+  await page.goto(url, { waitUntil: "domcontentloaded" });
+  await page.click("#example");
+  await page.waitForFunction(() => document.querySelector("#input").value !== "");
+  await page.click("#convert");
+  await page.waitForFunction(() => document.body.dataset.runs === "1");
+  firstResult = await page.evaluate(() => performance.now());
+
+  await page.$eval("#input", (element, value) => (element.value = value), text);
+  for (let i = 0; i < 5; i++) {
+    const [pageMs, moduleMs] = await page.evaluate(async (n) => {
+      const started = performance.now();
+      document.querySelector("#convert").click();
+      while (document.body.dataset.runs !== String(n)) {
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+      return [performance.now() - started, Number(/in (\d+) ms/.exec(document.querySelector("#status").textContent)[1])];
+    }, i + 2);
+    pageTimes.push(pageMs);
+    moduleTimes.push(moduleMs);
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+
+const nativeMs = median(nativeTimes);
+const pageMs = median(pageTimes);
+const moduleMs = median(moduleTimes);
+const row = (what, value, target, ok) => console.log(`${what.padEnd(44)} ${value.padStart(12)}  target ${target}${ok ? "" : "  MISSED"}`);
+row("module size", `${(size / 1e6).toFixed(2)} MB`, "<= 1.5 MB", size <= 1.5e6);
+row("module size, gzipped", `${(gzipped / 1e3).toFixed(0)} KB`, "<= 400 KB", gzipped <= 400e3);
+row("100,000 assertions, native program", `${nativeMs.toFixed(0)} ms`, "", true);
+row("100,000 assertions, in the page (click to shown)", `${pageMs.toFixed(0)} ms`, `<= 3x native (${(pageMs / nativeMs).toFixed(2)}x)`, pageMs <= 3 * nativeMs);
+row("100,000 assertions, the module's run alone", `${moduleMs.toFixed(0)} ms`, `(${(moduleMs / nativeMs).toFixed(2)}x)`, true);
+row("the example's first result after load", `${firstResult.toFixed(0)} ms`, "<= 1000 ms", firstResult <= 1000);
