@@ -58,7 +58,9 @@ try {
   await page.waitForFunction(() => document.body.dataset.runs === "1");
   firstResult = await page.evaluate(() => performance.now());
 
-  await page.$eval("#input", (element, value) => (element.value = value), text);
+  // A document of this size comes from a file.
+  await (await page.$("#file")).uploadFile(input);
+  await page.waitForFunction(() => document.querySelector("#file-name").textContent.includes("in.json"));
   for (let i = 0; i < 5; i++) {
     const [pageMs, moduleMs] = await page.evaluate(async (n) => {
       const started = performance.now();

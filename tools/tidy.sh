@@ -12,7 +12,7 @@ if ! command -v clang-tidy >/dev/null; then
 fi
 [[ -f build/compile_commands.json ]] || ./build.sh build
 mapfile -t files < <(git ls-files 'pkg/*_posix.cc' 'pkg/*.cc' 'cmd/*.cc' 'api/*.cc' 'tests/*.cc' 'bench/*.cc' 'fuzz/*.cc' |
-  grep -v '_windows\.cc$' | sort -u)
+  grep -v '_windows\.cc$\|_wasi\.cc$' | sort -u)
 output=$(clang-tidy -p build --quiet --extra-arg=-std=c++2b --extra-arg=-D__cpp_concepts=202002L \
   --extra-arg=-Wno-macro-redefined "${files[@]}" 2>/dev/null || true)
 findings=$(grep -E "(warning|error): .*\[[a-z]" <<<"$output" | grep -v "\[clang-diagnostic-" | sort -u || true)

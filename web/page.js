@@ -13,8 +13,12 @@ const copy = $("copy");
 const download = $("download");
 const marker = $("marker");
 
-// What the page shows of a big output; the rest is in the download.
-const SHOWN_BYTES = 1 << 20;
+// What the page shows of a big output (the rest is in the download), and of
+// a big file: such a file is converted from its bytes, without a round trip
+// through the text box, which a document of megabytes would make slow.
+const SHOWN_BYTES = 256 << 10;
+const BIG_FILE_BYTES = 1 << 20;
+let file = null;
 
 const worker = new Worker(new URL("worker.js", import.meta.url), { type: "module" });
 let runs = 0;
@@ -34,7 +38,7 @@ function argsFromForm() {
 function markPosition(message) {
   marker.hidden = true;
   const found = /\(line (\d+):(\d+)\)/.exec(message);
-  if (!found) {
+  if (!found || file !== null) {
     return;
   }
   const [line, column] = [Number(found[1]), Number(found[2])];
@@ -90,8 +94,12 @@ function run() {
   $("goto").hidden = true;
   statusLine.textContent = "Converting…";
   statusLine.className = "";
-  const bytes = new TextEncoder().encode(input.value);
-  worker.postMessage({ id: runs, input: bytes, args: argsFromForm() }, [bytes.buffer]);
+  const send = (bytes) => worker.postMessage({ id: runs, input: bytes, args: argsFromForm() }, [bytes.buffer]);
+  if (file !== null) {
+    void file.arrayBuffer().then((buffer) => send(new Uint8Array(buffer)));
+  } else {
+    send(new TextEncoder().encode(input.value));
+  }
 }
 
 form.addEventListener("submit", (event) => {
@@ -105,10 +113,27 @@ input.addEventListener("keydown", (event) => {
   }
 });
 
-async function load(file) {
-  input.value = await file.text();
-  $("file-name").textContent = file.name;
+async function load(chosen) {
+  $("file-name").textContent = `${chosen.name} (${chosen.size.toLocaleString()} bytes)`;
+  if (chosen.size > BIG_FILE_BYTES) {
+    file = chosen;
+    input.value = `${await chosen.slice(0, SHOWN_BYTES).text()}\n…`;
+    input.readOnly = true;
+    $("edit").hidden = false;
+  } else {
+    file = null;
+    input.value = await chosen.text();
+  }
 }
+
+// A big file's text box shows its start only; editing takes it in whole.
+$("edit").addEventListener("click", async () => {
+  input.value = await file.text();
+  file = null;
+  input.readOnly = false;
+  $("edit").hidden = true;
+  input.focus();
+});
 $("file").addEventListener("change", (event) => {
   if (event.target.files[0]) {
     void load(event.target.files[0]);
@@ -122,6 +147,9 @@ input.addEventListener("drop", (event) => {
   }
 });
 $("example").addEventListener("click", async () => {
+  file = null;
+  input.readOnly = false;
+  $("edit").hidden = true;
   input.value = await (await fetch("example.json")).text();
   $("file-name").textContent = "example.json";
 });
