@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the WebAssembly (wasm32-wasi) dependencies with Debian's clang 19
 # and wasi-libc into a prefix outside the clone, keyed by their versions, our
-# patch and the toolchain file, and prints the prefix. A second run with the same versions
-# finds the prefix and builds nothing.
+# patch and the toolchain file, and prints the prefix. A second run with the
+# same key finds the prefix and builds nothing.
 #   protobuf:   Debian's source package of the host protoc's version, static,
 #               without tests, protoc or libprotoc, with our patch for a
 #               build without threads (tools/wasm/protobuf-no-threads.patch);
@@ -21,15 +21,9 @@ key=$({
   done
   cat "$patch_file" "$toolchain"
 } | sha256sum | cut -c1-16)
-cache=${RULESHIFT_DEPS_CACHE:-/var/cache/ruleshift}
-prefix=$cache/wasm32-wasi-$key
-if [[ -f $prefix/.complete ]]; then
-  echo "$prefix"
-  exit 0
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-jobs=$(nproc)
+# shellcheck source=tools/deps-cache.sh
+source "$here/tools/deps-cache.sh"
+cached_prefix wasm32-wasi "$key"
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRULESHIFT_WASM_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_INSTALL_PREFIX="$prefix")
 

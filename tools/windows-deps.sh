@@ -15,15 +15,9 @@ protobuf_version=$("$here/tools/package-version.sh" libprotobuf-dev)
 gtest_version=$("$here/tools/package-version.sh" libgtest-dev)
 mingw_version=$("$here/tools/package-version.sh" g++-mingw-w64-x86-64-posix)
 key=$(printf '%s\n' "$protobuf_version" "$gtest_version" "$mingw_version" | sha256sum | cut -c1-16)
-cache=${RULESHIFT_DEPS_CACHE:-/var/cache/ruleshift}
-prefix=$cache/mingw-w64-$key
-if [[ -f $prefix/.complete ]]; then
-  echo "$prefix"
-  exit 0
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-jobs=$(nproc)
+# shellcheck source=tools/deps-cache.sh
+source "$here/tools/deps-cache.sh"
+cached_prefix mingw-w64 "$key"
 
 source_tree=$("$here/tools/debian-source.sh" protobuf "$protobuf_version" "$work")
 
