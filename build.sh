@@ -32,8 +32,9 @@
 #   ./build.sh test-arm64
 #                        cross-build and run the unit tests and the end-to-end
 #                        tests against the arm64 program under qemu
-#   ./build.sh web       build the web page (build-wasm/web: the page, its
-#                        loader and the WebAssembly module) and its zip in dist/
+#   ./build.sh web       build the web page (build-release-wasm/web: the page,
+#                        its loader and the WebAssembly module) and its zip in
+#                        dist/
 #   ./build.sh test-web  build for WebAssembly and run the unit tests and the
 #                        end-to-end tests under node, then the page's test in
 #                        headless Chromium
@@ -135,21 +136,24 @@ install_command() {
   command -v "$1" >/dev/null || install_missing "$2"
 }
 
+# Builds for WebAssembly into folder DIR (more CMake arguments may follow).
 build_wasm() {
-  local prefix
+  local dir=$1 prefix
+  shift
   prefix=$(tools/wasm-deps.sh)
-  configure_and_build build-wasm -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi.cmake" \
+  configure_and_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi.cmake" \
     -DRULESHIFT_WASM_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@"
 }
 
-# The page's folder, build-wasm/web: the files of web/, the module and the
-# example.
+# The page's folder, DIR/web: the files of web/, the module built in DIR and
+# the example.
 web_folder() {
-  rm -rf build-wasm/web && mkdir -p build-wasm/web
-  cp web/*.html web/*.js web/*.css build-wasm/web/
-  cp build-wasm/ruleshift.wasm build-wasm/web/
-  cp examples/assertions.json build-wasm/web/example.json
-  echo "build-wasm/web"
+  local dir=$1
+  rm -rf "$dir/web" && mkdir -p "$dir/web"
+  cp web/*.html web/*.js web/*.css "$dir/web/"
+  cp "$dir/ruleshift.wasm" "$dir/web/"
+  cp examples/assertions.json "$dir/web/example.json"
+  echo "$dir/web"
 }
 
 # The scripts that drive the page in headless Chromium, beside
@@ -164,16 +168,17 @@ browser_scripts() {
   (cd build-wasm-e2e/browser && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 }
 
-# The stamped module and its page (build-wasm/web), and a zip of them in
-# dist/, reproducibly.
+# The stamped module and its page (build-release-wasm/web), and a zip of them
+# in dist/, reproducibly.
 release_web() {
-  TARGETS=ruleshift build_wasm "${stamps[@]}"
-  web_folder
+  TARGETS=ruleshift build_wasm build-release-wasm "${stamps[@]}"
+  web_folder build-release-wasm
   local top=ruleshift-$version-web
-  rm -rf build-wasm/stage && mkdir -p build-wasm/stage && cp -r build-wasm/web "build-wasm/stage/$top"
-  find build-wasm/stage -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  rm -rf build-release-wasm/stage && mkdir -p build-release-wasm/stage
+  cp -r build-release-wasm/web "build-release-wasm/stage/$top"
+  find build-release-wasm/stage -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   rm -f "dist/$top.zip"
-  (cd build-wasm/stage && find "$top" | sort | zip -q -X -D "../../dist/$top.zip" -@)
+  (cd build-release-wasm/stage && find "$top" | sort | zip -q -X -D "../../dist/$top.zip" -@)
   echo "dist/$top.zip"
 }
 
@@ -396,7 +401,7 @@ case "${1:-build}" in
   test-web)
     install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     install_command node nodejs
-    build_wasm -DRULESHIFT_TESTS=ON
+    build_wasm build-wasm -DRULESHIFT_TESTS=ON
     run_tests build-wasm
     # The end-to-end tests: a host program that runs the module under node.
     mkdir -p build-wasm-e2e
@@ -406,15 +411,15 @@ case "${1:-build}" in
     test_e2e_through build-wasm-e2e build-wasm "$PWD/build-wasm-e2e/ruleshift-node"
     # The page in headless Chromium, driven by puppeteer-core (pinned in
     # tests/web/package-lock.json), against the e2e build's native program.
-    web_folder
+    web_folder build-wasm
     browser_scripts
     node build-wasm-e2e/browser/page_test.mjs build-wasm/web build-wasm-e2e/ruleshift
     ;;
   bench-web)
     install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     install_command node nodejs
-    TARGETS=ruleshift build_wasm
-    web_folder
+    TARGETS=ruleshift build_wasm build-wasm
+    web_folder build-wasm
     TARGETS=ruleshift configure_and_build build-wasm-e2e
     browser_scripts
     node build-wasm-e2e/browser/web.mjs build-wasm/web build-wasm-e2e/ruleshift

@@ -20,7 +20,7 @@ for dir in "${dirs[@]}"; do
   (cd "$dir" && ./build.sh release >"$work/$(basename "$(dirname "$dir")").log" 2>&1) ||
     { echo "reproduce: the release build in $dir failed" >&2; tail -20 "$work/$(basename "$(dirname "$dir")").log" >&2; exit 1; }
 done
-artifacts=(build-release/ruleshift build-release-arm64/ruleshift build-release-windows/ruleshift.exe build-wasm/ruleshift.wasm)
+artifacts=(build-release/ruleshift build-release-arm64/ruleshift build-release-windows/ruleshift.exe build-release-wasm/ruleshift.wasm)
 while read -r file; do
   artifacts+=("dist/$file")
 done < <(cd "${dirs[0]}" && ls dist)

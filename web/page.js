@@ -61,44 +61,68 @@ function markPosition(message) {
   $("goto").hidden = false;
 }
 
-async function show({ status, output: blob, errors: text, milliseconds, failure }) {
+// The whole output of run `id`, which the worker keeps until the next run.
+const wholeOutputs = new Map();
+function wholeOutput(id) {
+  return new Promise((resolve) => {
+    wholeOutputs.set(id, resolve);
+    worker.postMessage({ id, whole: true });
+  });
+}
+
+async function show({ id, status, head, size, errors: text, milliseconds, failure }) {
   busy.hidden = true;
   convert.disabled = false;
   if (failure) {
     statusLine.textContent = failure;
     return;
   }
-  result = { status, blob, errors: text };
+  const type = "application/json";
+  result = {
+    status,
+    errors: text,
+    size,
+    // A Blob of the whole output, made when asked for.
+    output: () => Promise.resolve(size <= head.length ? new Blob([head], { type }) : wholeOutput(id)),
+  };
   window.ruleshift.result = result;
   statusLine.textContent = `Exit status ${status} (${status === 0 ? "converted" : "failed"}) in ${Math.round(milliseconds)} ms`;
   statusLine.className = status === 0 ? "ok" : "failed";
   errors.textContent = text;
   errors.hidden = text === "";
   markPosition(text);
-  const shown = await blob.slice(0, SHOWN_BYTES).text();
-  output.value = shown;
+  output.value = new TextDecoder().decode(head);
   outputNote.textContent =
-    blob.size > SHOWN_BYTES
-      ? `Showing the first ${SHOWN_BYTES.toLocaleString()} of ${blob.size.toLocaleString()} bytes: download for the whole document.`
-      : `${blob.size.toLocaleString()} bytes.`;
-  copy.disabled = download.disabled = blob.size === 0;
+    size > head.length
+      ? `Showing the first ${head.length.toLocaleString()} of ${size.toLocaleString()} bytes: download for the whole document.`
+      : `${size.toLocaleString()} bytes.`;
+  copy.disabled = download.disabled = size === 0;
   document.body.dataset.runs = String(++runs);
 }
 
-worker.onmessage = ({ data }) => void show(data);
+worker.onmessage = ({ data }) => {
+  if ("whole" in data) {
+    wholeOutputs.get(data.id)?.(data.whole);
+    wholeOutputs.delete(data.id);
+  } else {
+    void show(data);
+  }
+};
 
 function run() {
-  convert.disabled = true;
+  convert.disabled = copy.disabled = download.disabled = true;
   busy.hidden = false;
   marker.hidden = true;
   $("goto").hidden = true;
   statusLine.textContent = "Converting…";
   statusLine.className = "";
-  const send = (bytes) => worker.postMessage({ id: runs, input: bytes, args: argsFromForm() }, [bytes.buffer]);
+  const message = { id: runs, args: argsFromForm(), shown: SHOWN_BYTES };
   if (file !== null) {
-    void file.arrayBuffer().then((buffer) => send(new Uint8Array(buffer)));
+    // The worker has had the file since it was opened.
+    worker.postMessage({ ...message, input: null });
   } else {
-    send(new TextEncoder().encode(input.value));
+    const bytes = new TextEncoder().encode(input.value);
+    worker.postMessage({ ...message, input: bytes }, [bytes.buffer]);
   }
 }
 
@@ -117,6 +141,7 @@ async function load(chosen) {
   $("file-name").textContent = `${chosen.name} (${chosen.size.toLocaleString()} bytes)`;
   if (chosen.size > BIG_FILE_BYTES) {
     file = chosen;
+    worker.postMessage({ file });
     input.value = `${await chosen.slice(0, SHOWN_BYTES).text()}\n…`;
     input.readOnly = true;
     $("edit").hidden = false;
@@ -156,13 +181,13 @@ $("example").addEventListener("click", async () => {
 $("goto").addEventListener("click", () => markPosition(result?.errors ?? ""));
 
 copy.addEventListener("click", async () => {
-  await navigator.clipboard.writeText(await result.blob.text());
+  await navigator.clipboard.writeText(await (await result.output()).text());
   copy.textContent = "Copied";
   setTimeout(() => (copy.textContent = "Copy"), 1500);
 });
-download.addEventListener("click", () => {
+download.addEventListener("click", async () => {
   const link = document.createElement("a");
-  link.href = URL.createObjectURL(result.blob);
+  link.href = URL.createObjectURL(await result.output());
   link.download = "decisions.json";
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);

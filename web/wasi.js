@@ -1,14 +1,24 @@
 // A small WASI (preview 1) host for ruleshift's WebAssembly module: the page,
 // its worker and the tests under node all run the module through it.
 //
-//   const status = run(module, { args, env, stdin, stdout, stderr, files });
+//   const status = run(module, { args, env, stdin, stdout, stderr, files, memory });
 //
 // `module` is a compiled WebAssembly.Module; `args` the command line after the
 // program's name; `stdin.read(n)` yields up to n bytes (an empty array at the
-// end); `stdout.write(bytes)` and `stderr.write(bytes)` take bytes and yield
-// a WASI errno name on failure ("PIPE"), nothing otherwise; `files`, when
-// given, is a file system rooted at "/" (see below), and without it every
-// path is "not found". The run is synchronous and yields the exit status.
+// end), and `stdin.size`, when given, makes standard input a regular file of
+// that many bytes (as a shell's `< file` does), which the program then reads
+// in one piece; `stdout.write(bytes)` and `stderr.write(bytes)` take bytes
+// (a view that is valid during the call only) and yield a WASI errno name on
+// failure ("PIPE"), nothing otherwise; `files`, when given, is a file system
+// rooted at "/" (see below), and without it every path is "not found". The
+// run is synchronous and yields the exit status.
+//
+// The program takes its linear memory from the host (env.memory). `memory`,
+// when given, is one from `newMemory`, perhaps used by an earlier run: it is
+// cleared and used again, so its pages, which the system has already handed
+// to this process, are not touched for the first time again; that first
+// touch is most of a big run's cost in a browser. Without it every run gets a
+// fresh one.
 //
 // A file system has stat(path) → { type: "file" | "directory" | "other",
 // size } and open(path, { write, create, truncate, directory }) → a handle
@@ -38,13 +48,25 @@ function errno(name) {
   return ERRNO[name] ?? ERRNO.IO;
 }
 
-export function run(module, { args = [], env = {}, stdin, stdout, stderr, files = null }) {
+// The program's linear memory: as the module is linked (--initial-memory and
+// --max-memory in CMakeLists.txt), in pages of 64 KiB.
+const INITIAL_PAGES = 256;
+const MAXIMUM_PAGES = 65536;
+// Memories that a run has used, so hold what it left.
+const used = new WeakSet();
+
+export function newMemory() {
+  return new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum: MAXIMUM_PAGES });
+}
+
+export function run(module, { args = [], env = {}, stdin, stdout, stderr, files = null, memory: given = null }) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   const argv = ["ruleshift", ...args].map((a) => encoder.encode(`${a}\0`));
   const environ = Object.entries(env).map(([k, v]) => encoder.encode(`${k}=${v}\0`));
   // Open descriptors past the standard three and the root.
   const open = new Map();
+  const stdinSize = stdin?.size;
   let nextFd = PREOPEN + 1;
   let memory = null;
   const view = () => new DataView(memory.buffer);
@@ -115,7 +137,9 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
     },
     fd_fdstat_get: (fd, ptr) => {
       let type = "character";
-      if (fd === PREOPEN && files !== null) {
+      if (fd === 0 && stdinSize !== undefined) {
+        type = "file";
+      } else if (fd === PREOPEN && files !== null) {
         type = "directory";
       } else if (open.has(fd)) {
         type = open.get(fd).type;
@@ -129,7 +153,9 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       return ERRNO.SUCCESS;
     },
     fd_filestat_get: (fd, ptr) => {
-      if (fd <= 2) {
+      if (fd === 0 && stdinSize !== undefined) {
+        putFilestat(ptr, "file", stdinSize);
+      } else if (fd <= 2) {
         putFilestat(ptr, "character", 0);
       } else if (fd === PREOPEN && files !== null) {
         putFilestat(ptr, "directory", 0);
@@ -220,13 +246,25 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
   };
   // Whatever else the module imports exists and is not supported.
   const provided = {};
-  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+  let importsMemory = false;
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
     if (from === "wasi_snapshot_preview1") {
       provided[name] = imports[name] ?? (() => ERRNO.NOSYS);
+    } else if (from === "env" && name === "memory" && kind === "memory") {
+      importsMemory = true;
     }
   }
-  const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: provided });
-  memory = instance.exports.memory;
+  if (importsMemory) {
+    memory = given ?? newMemory();
+    // The program expects memory it has not written to be zero, as a fresh
+    // one is.
+    if (used.has(memory)) {
+      new Uint8Array(memory.buffer).fill(0);
+    }
+    used.add(memory);
+  }
+  const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: provided, env: { memory } });
+  memory ??= instance.exports.memory;
   try {
     instance.exports._start();
     return 0;

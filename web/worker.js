@@ -1,35 +1,112 @@
 // Runs the command-line program in the background, so that the page stays
-// responsive: one message in (the input's bytes and the arguments), one out
-// (the exit status, standard output's bytes, standard error's text).
-import { run } from "./wasi.js";
+// responsive. Messages in:
+//   { file }                 a big opened file: read now, kept for the runs
+//   { id, input, args }      a run on `input`'s bytes, or on the kept file's
+//                            when `input` is null
+//   { id, whole: true }      the whole output of run `id`, as a Blob
+// Messages out: { id, status, head, size, errors, milliseconds } after a run
+// (`head`: the first bytes of standard output, up to the page's `shown`),
+// { id, whole } for the whole output, and { failure } when the module could
+// not be loaded or a file not read.
+//
+// What a run writes stays here until the page asks for it: a big output is
+// copied once, into a buffer the next run writes over, and a Blob of it is
+// made only for Copy and Download. The program's memory is kept for the next
+// run too (see `run` in wasi.js), up to `KEPT_MEMORY` bytes.
+//
+// The first touch of fresh memory is most of a big run's time, so once an
+// opened file has been read, its first run's memory and output buffer are
+// made ready while the user picks the options.
+import { newMemory, run } from "./wasi.js";
+
+const KEPT_MEMORY = 1 << 30;
 
 const compiled = WebAssembly.compileStreaming(fetch(new URL("ruleshift.wasm", import.meta.url)));
+let file = Promise.resolve(new Uint8Array(0));
+let memory = null;
+let output = new Uint8Array(0);
+let outputSize = 0;
+let lastId = null;
 
-self.onmessage = async ({ data: { id, input, args } }) => {
+// What a run on `size` bytes of the benchmarks' documents uses: the input,
+// about twice as much output, and the rows.
+const MEMORY_PER_INPUT_BYTE = 4;
+const OUTPUT_PER_INPUT_BYTE = 2.5;
+
+function ready(size) {
+  memory ??= newMemory();
+  const want = MEMORY_PER_INPUT_BYTE * size;
+  if (want <= KEPT_MEMORY && memory.buffer.byteLength < want) {
+    memory.grow(Math.ceil((want - memory.buffer.byteLength) / 65536));
+    new Uint8Array(memory.buffer).fill(0);
+  }
+  if (output.length < OUTPUT_PER_INPUT_BYTE * size) {
+    output = new Uint8Array(Math.ceil(OUTPUT_PER_INPUT_BYTE * size)).fill(0);
+  }
+}
+
+// Appends to the output buffer, growing it by half again when it is full.
+function keep(bytes) {
+  if (outputSize + bytes.length > output.length) {
+    const grown = new Uint8Array(Math.max(outputSize + bytes.length, Math.floor(output.length * 1.5)));
+    grown.set(output.subarray(0, outputSize));
+    output = grown;
+  }
+  output.set(bytes, outputSize);
+  outputSize += bytes.length;
+}
+
+async function convert({ id, input, args, shown }) {
   let module;
+  let bytes;
   try {
     module = await compiled;
+    bytes = input ?? (await file);
   } catch (error) {
-    self.postMessage({ id, failure: `the module did not load: ${error.message}` });
+    self.postMessage({ id, failure: `the ${module ? "file" : "module"} could not be read: ${error.message}` });
     return;
   }
   const started = performance.now();
+  memory ??= newMemory();
   let offset = 0;
-  const out = [];
+  outputSize = 0;
+  lastId = id;
   const err = [];
   const status = run(module, {
     args,
+    memory,
     stdin: {
+      size: bytes.length,
       read(n) {
-        const chunk = input.subarray(offset, offset + n);
+        const chunk = bytes.subarray(offset, offset + n);
         offset += chunk.length;
         return chunk;
       },
     },
-    stdout: { write: (bytes) => void out.push(bytes.slice()) },
-    stderr: { write: (bytes) => void err.push(bytes.slice()) },
+    stdout: { write: keep },
+    stderr: { write: (b) => void err.push(b.slice()) },
   });
-  const output = new Blob(out, { type: "application/json" });
+  if (memory.buffer.byteLength > KEPT_MEMORY) {
+    memory = null;
+  }
   const errors = await new Blob(err).text();
-  self.postMessage({ id, status, output, errors, milliseconds: performance.now() - started });
+  const head = output.slice(0, Math.min(outputSize, shown));
+  self.postMessage({ id, status, head, size: outputSize, errors, milliseconds: performance.now() - started }, [
+    head.buffer,
+  ]);
+}
+
+self.onmessage = ({ data }) => {
+  if (data.file) {
+    file = data.file.arrayBuffer().then((buffer) => {
+      ready(buffer.byteLength);
+      return new Uint8Array(buffer);
+    });
+    file.catch(() => {});
+  } else if (data.whole) {
+    const whole = data.id === lastId ? new Blob([output.subarray(0, outputSize)], { type: "application/json" }) : null;
+    self.postMessage({ id: data.id, whole });
+  } else {
+    void convert(data);
+  }
 };
