@@ -37,23 +37,39 @@ function ready(size) {
   memory ??= newMemory();
   const want = MEMORY_PER_INPUT_BYTE * size;
   if (want <= KEPT_MEMORY && memory.buffer.byteLength < want) {
-    memory.grow(Math.ceil((want - memory.buffer.byteLength) / 65536));
-    new Uint8Array(memory.buffer).fill(0);
+    try {
+      memory.grow(Math.ceil((want - memory.buffer.byteLength) / 65536));
+      new Uint8Array(memory.buffer).fill(0);
+    } catch {
+      // The run grows it as it goes.
+    }
   }
   if (output.length < OUTPUT_PER_INPUT_BYTE * size) {
-    output = new Uint8Array(Math.ceil(OUTPUT_PER_INPUT_BYTE * size)).fill(0);
+    try {
+      output = new Uint8Array(Math.ceil(OUTPUT_PER_INPUT_BYTE * size)).fill(0);
+    } catch {
+      // The run grows it as it writes.
+    }
   }
 }
 
-// Appends to the output buffer, growing it by half again when it is full.
+// Appends to the output buffer, growing it by half again when it is full;
+// when the browser has no room for it, the program's write fails as a full
+// memory's would.
 function keep(bytes) {
   if (outputSize + bytes.length > output.length) {
-    const grown = new Uint8Array(Math.max(outputSize + bytes.length, Math.floor(output.length * 1.5)));
+    let grown;
+    try {
+      grown = new Uint8Array(Math.max(outputSize + bytes.length, Math.floor(output.length * 1.5)));
+    } catch {
+      return "NOMEM";
+    }
     grown.set(output.subarray(0, outputSize));
     output = grown;
   }
   output.set(bytes, outputSize);
   outputSize += bytes.length;
+  return undefined;
 }
 
 async function convert({ id, input, args, shown }) {
@@ -72,20 +88,28 @@ async function convert({ id, input, args, shown }) {
   outputSize = 0;
   lastId = id;
   const err = [];
-  const status = run(module, {
-    args,
-    memory,
-    stdin: {
-      size: bytes.length,
-      read(n) {
-        const chunk = bytes.subarray(offset, offset + n);
-        offset += chunk.length;
-        return chunk;
+  let status;
+  try {
+    status = run(module, {
+      args,
+      memory,
+      stdin: {
+        size: bytes.length,
+        read(n) {
+          const chunk = bytes.subarray(offset, offset + n);
+          offset += chunk.length;
+          return chunk;
+        },
       },
-    },
-    stdout: { write: keep },
-    stderr: { write: (b) => void err.push(b.slice()) },
-  });
+      stdout: { write: keep },
+      stderr: { write: (b) => void err.push(b.slice()) },
+    });
+  } catch (error) {
+    // The host itself failed (the browser had no memory for the module's).
+    memory = null;
+    self.postMessage({ id, failure: `the conversion could not finish: ${error.message}` });
+    return;
+  }
   if (memory.buffer.byteLength > KEPT_MEMORY) {
     memory = null;
   }
