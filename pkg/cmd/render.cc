@@ -1,7 +1,5 @@
 // Writing the decision document: row by row through the plan, or from its
 // message tree.
-#include <algorithm>
-
 #include "jsonwrite/jsonwrite.h"
 #include "protojson/protojson.h"
 #include "render.h"
@@ -46,51 +44,12 @@ failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& o
   return protojson::Encode(document, writer, options);
 }
 
-std::size_t Plan::SizeHint(const Checks& checks) const {
-  std::size_t fixed = 0;
-  for (const std::string& piece : inner_) {
-    fixed += piece.size();
-  }
-  fixed += 2 * slots_.size() + std::max(between_[0].size(), between_[1].size());
-  std::size_t total = head_.size() + std::max(tail_[0].size(), tail_[1].size());
-  for (std::size_t row = 0; row < checks.size(); ++row) {
-    total += fixed;
-    for (std::size_t column : slots_) {
-      total += checks.Cell(row, column).size();
-    }
-  }
-  return total;
-}
-
-void Plan::Render(Checks& checks, memory::Buffer& out) const {
-  // Rows and input go back in steps of this many rows.
-  constexpr std::size_t kReleaseEvery = 8192;
-  const std::size_t n = checks.size();
-  out.Append(head_);
-  for (std::size_t row = 0; row < n; ++row) {
-    if (row > 0) {
-      out.Append(between_[checks.Flag(row - 1, kExpected) ? 1 : 0]);
-      if (row % kReleaseEvery == 0) {
-        checks.Release(row);
-      }
-    }
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (i > 0) {
-        out.Append(inner_[i - 1]);
-      }
-      // Texts from the decoder are valid UTF-8.
-      (void)jsonwrite::AppendQuoted(out, checks.Cell(row, slots_[i]));
-    }
-  }
-  out.Append(tail_[checks.Flag(n - 1, kExpected) ? 1 : 0]);
-}
-
 failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out) {
   Checks& checks = decisions.checks;
-  const Plan& plan = *decisions.plan;
   if (checks.size() == 0) {
     return RenderTree(DecisionAssertions(), out);
   }
+  const Plan plan(decisions.shared);
   if (plan.failure()) {
     return std::unexpected(*plan.failure());
   }

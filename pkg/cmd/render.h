@@ -1,7 +1,8 @@
-// How decisions are written: the encoder's own rendering of two sample
-// decisions, cut around their texts (the plan, made by transform), and the
-// document written row by row through it (by persist). The message tree of
-// the same document stays the definition and the fallback.
+// How decisions are written (by persist): the encoder's own rendering of two
+// sample decisions, cut around their texts (the plan, plan.cc), and the
+// document written row by row through it. The message tree of the same
+// document is the definition, and what is written when a plan cannot be
+// cut.
 #pragma once
 
 #include <array>
@@ -30,9 +31,11 @@ DecisionAssertions Tree(const DecisionRows& decisions);
 // indentation, without the deprecated instance label.
 failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& out);
 
-// The text of the decision document, row by row through the plan, giving
-// back the memory of the rows behind it (or from the message tree when the
-// plan could not be cut). Fails like RenderTree.
+// The text of the decision document, row by row through a plan of the
+// shared values made for it, giving back the memory of the rows behind it
+// (or from the message tree when the plan could not be cut). Fails like
+// RenderTree, and when a shared value is not valid UTF-8 and there is a
+// decision to write.
 failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out);
 
 class Plan {

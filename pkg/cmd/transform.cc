@@ -1,11 +1,8 @@
-// transform: the values every decision shares, resolved once, and the plan
-// of how each decision is written.
-#include <algorithm>
+// transform: the values every decision shares, resolved once.
 #include <cctype>
 
 #include "cmd/convert.h"
 #include "guard.h"
-#include "render.h"
 #include "tolmar/authorizer/v2/api/identity_context.pb.h"
 
 namespace cmd {
@@ -27,135 +24,15 @@ IdentityTypeValue ResolveIdentityType(const std::string& option) {
   return type;
 }
 
-constexpr std::array<Column, 4> kTextColumns = {kObjectType, kObjectId, kRelation, kSubjectId};
-
-// The sample text of row `row`, column `column`: a marker that the writer
-// leaves as it is and that no option holds.
-std::string SampleText(const std::string& marker, int row, std::size_t column) {
-  return marker + std::to_string(row) + "-" + std::to_string(column) + "@";
-}
-
-// A marker prefix that none of the option values holds.
-std::string MarkerFor(const SharedValues& shared) {
-  std::string marker = "@ruleshift-cell-";
-  auto held = [&](const std::string& m) {
-    for (const std::string* option : {&shared.policy_name, &shared.policy_path, &shared.policy_rule}) {
-      if (option->find(m) != std::string::npos) {
-        return true;
-      }
-    }
-    return false;
-  };
-  while (held(marker)) {
-    marker += '@';
-  }
-  return marker;
-}
-
 }  // namespace
-
-DecisionRows::DecisionRows() = default;
-DecisionRows::DecisionRows(DecisionRows&&) noexcept = default;
-DecisionRows& DecisionRows::operator=(DecisionRows&&) noexcept = default;
-DecisionRows::~DecisionRows() = default;
 
 failure::Result<DecisionRows> ConvertCmd::transform(const procctx::Context& /*ctx*/, Checks checks) const {
   return Guarded([&]() -> failure::Result<DecisionRows> {
     DecisionRows decisions;
     decisions.checks = std::move(checks);
     decisions.shared = {ResolveIdentityType(IdentityType), PolicyName, PolicyPath, PolicyRule};
-    decisions.plan = std::make_unique<Plan>(decisions.shared);
     return decisions;
   });
-}
-
-Plan::Plan(const SharedValues& shared) {
-  const std::string marker = MarkerFor(shared);
-  // Two samples of two rows, so that each flag is seen before another row
-  // and at the end.
-  for (const auto& [first, second] : {std::pair{true, false}, std::pair{false, true}}) {
-    DecisionAssertions sample;
-    int row = 0;
-    for (bool flag : {first, second}) {
-      std::array<std::string, kExpected> texts;
-      for (Column c : kTextColumns) {
-        texts[c] = SampleText(marker, row, c);
-      }
-      FillDecision(shared, texts[kObjectType], texts[kObjectId], texts[kRelation], texts[kSubjectId], flag,
-                   *sample.add_assertions());
-      ++row;
-    }
-    memory::Buffer text;
-    if (auto encoded = RenderTree(sample, text); !encoded) {
-      failure_ = std::move(encoded.error());
-      return;
-    }
-    if (!Cut(text.view(), first, second, marker)) {
-      usable_ = false;
-      return;
-    }
-  }
-  usable_ = true;
-}
-
-// Finds the quoted sample texts of both rows; yields false unless the two
-// rows show them in the same order with the same pieces in between, and
-// both samples agree on the pieces they share.
-bool Plan::Cut(std::string_view text, bool first, bool second, const std::string& marker) {
-  struct Found {
-    std::size_t at;  // the opening quote
-    std::size_t size;
-    std::size_t column;
-  };
-  std::array<std::vector<Found>, 2> rows;
-  for (int row = 0; row < 2; ++row) {
-    for (Column c : kTextColumns) {
-      std::string quoted(1, '"');
-      quoted += SampleText(marker, row, c);
-      quoted += '"';
-      const std::size_t at = text.find(quoted);
-      if (at == std::string_view::npos || text.find(quoted, at + 1) != std::string_view::npos) {
-        return false;
-      }
-      rows[static_cast<std::size_t>(row)].push_back({at, quoted.size(), c});
-    }
-    std::sort(rows[static_cast<std::size_t>(row)].begin(), rows[static_cast<std::size_t>(row)].end(),
-              [](const Found& a, const Found& b) { return a.at < b.at; });
-  }
-  if (rows[0].back().at > rows[1].front().at) {
-    return false;
-  }
-  std::vector<std::size_t> slots;
-  std::vector<std::string> inner;
-  for (std::size_t i = 0; i < rows[0].size(); ++i) {
-    if (rows[0][i].column != rows[1][i].column) {
-      return false;
-    }
-    slots.push_back(rows[0][i].column);
-    if (i > 0) {
-      std::array<std::string_view, 2> piece;
-      for (std::size_t r = 0; r < 2; ++r) {
-        const std::size_t from = rows[r][i - 1].at + rows[r][i - 1].size;
-        piece[r] = text.substr(from, rows[r][i].at - from);
-      }
-      if (piece[0] != piece[1]) {
-        return false;
-      }
-      inner.emplace_back(piece[0]);
-    }
-  }
-  const std::string head(text.substr(0, rows[0].front().at));
-  const std::size_t after_first = rows[0].back().at + rows[0].back().size;
-  const std::size_t after_second = rows[1].back().at + rows[1].back().size;
-  if (!head_.empty() && (head != head_ || slots != slots_ || inner != inner_)) {
-    return false;
-  }
-  head_ = head;
-  slots_ = std::move(slots);
-  inner_ = std::move(inner);
-  between_[first ? 1 : 0] = std::string(text.substr(after_first, rows[1].front().at - after_first));
-  tail_[second ? 1 : 0] = std::string(text.substr(after_second));
-  return true;
 }
 
 }  // namespace cmd

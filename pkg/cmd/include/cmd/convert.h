@@ -3,12 +3,10 @@
 //
 // The document travels as rows, not as message trees: `load` reads each
 // check assertion into one row of cells, `transform` adds the values every
-// decision shares and a plan of how each decision is written (cut from the
-// encoder's own rendering of samples), and `persist` writes the rows through
-// that plan.
+// decision shares, and `persist` writes the rows through a plan of how each
+// decision is written (cut from the encoder's own rendering of samples).
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,22 +41,11 @@ struct SharedValues {
   std::string policy_rule;
 };
 
-class Plan;
-
 // What `transform` yields: the decision document as rows. Decision i is made
-// of check row i and the shared values, and is written through the plan.
+// of check row i and the shared values.
 struct DecisionRows {
-  DecisionRows();
-  DecisionRows(DecisionRows&&) noexcept;
-  DecisionRows& operator=(DecisionRows&&) noexcept;
-  ~DecisionRows();
-
   Checks checks;
   SharedValues shared;
-  // How each decision is written. It also holds the failure that writing any
-  // decision meets (a shared value that is not valid UTF-8), which persist
-  // reports once its destination is open.
-  std::unique_ptr<Plan> plan;
 };
 
 struct ConvertCmd {
