@@ -1,8 +1,8 @@
 // Writing the decision document: row by row through the plan, or from its
 // message tree.
+#include "render.h"
 #include "jsonwrite/jsonwrite.h"
 #include "protojson/protojson.h"
-#include "render.h"
 #include "resource/resource.h"
 #include "tolmar/authorizer/v2/api/policy_instance.pb.h"
 

@@ -9,6 +9,7 @@
 #include <google/protobuf/struct.pb.h>
 
 #include "errors.h"
+#include "kinds.h"
 #include "protojson/protojson.h"
 #include "utf8/utf8.h"
 
@@ -128,23 +129,14 @@ class Encoder {
   static Shape ShapeOf(const FieldDescriptor* f) {
     // Maps, numbers and bytes never occur in the documents this codec
     // writes, so they are refused like the decoder refuses them.
-    if (f->is_map() || f->type() == FieldDescriptor::TYPE_BYTES) {
-      return Shape::kUnsupported;
-    }
-    switch (f->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_STRING:
-      case FieldDescriptor::CPPTYPE_BOOL:
-      case FieldDescriptor::CPPTYPE_ENUM:
-      case FieldDescriptor::CPPTYPE_MESSAGE: break;
-      default: return Shape::kUnsupported;
-    }
-    if (f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM && f->enum_type() == google::protobuf::NullValue_descriptor()) {
+    const internal::FieldKind kind = internal::KindOf(f);
+    if (kind == internal::FieldKind::kMap || kind == internal::FieldKind::kOther) {
       return Shape::kUnsupported;
     }
     if (f->is_repeated()) {
       return Shape::kList;
     }
-    if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+    if (kind == internal::FieldKind::kMessage) {
       return Shape::kMessage;
     }
     return f->has_presence() ? Shape::kOptionalScalar : Shape::kScalar;
@@ -196,10 +188,7 @@ class Encoder {
       const FieldDescriptor* f = field.descriptor;
       const Ranked at(rank_, f->index());
       switch (field.shape) {
-        case Shape::kUnsupported:
-          SetError("field " + f->full_name() + " of kind " + (f->is_map() ? std::string("map") : f->type_name()) +
-                   " is not supported by this encoder");
-          break;
+        case Shape::kUnsupported: SetError(internal::UnsupportedField(f, "encoder")); break;
         case Shape::kList: {
           w_.RenderedKey(field.key);
           w_.BeginArray();

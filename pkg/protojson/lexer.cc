@@ -180,6 +180,32 @@ bool Lexer::Fail(failure::Failure failure) {
   return false;
 }
 
+bool Lexer::Skip(int limit) {
+  int open = 0;
+  for (;;) {
+    Token tok;
+    if (!ReadToken(tok)) {
+      return false;
+    }
+    switch (tok.kind) {
+      case kObjectClose:
+      case kArrayClose: --open; break;
+      case kObjectOpen:
+      case kArrayOpen:
+        ++open;
+        if (open > limit) {
+          return Fail(Bare("exceeded max recursion depth"));
+        }
+        break;
+      case kEOF: return Fail(Bare("unexpected EOF"));
+      default: break;
+    }
+    if (open == 0) {
+      return true;
+    }
+  }
+}
+
 bool Lexer::Consume(Kind kind, std::size_t size, Token& tok) {
   tok.kind = kind;
   tok.pos = in_;
@@ -342,6 +368,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
       tok.kind = kString;
       tok.pos = start;
       tok.raw = orig_.substr(start, i + 1 - start);
+      tok.unescaped = out != nullptr;
       if (out == nullptr) {
         tok.str = orig_.substr(start + 1, i - start - 1);
       } else {

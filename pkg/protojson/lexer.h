@@ -1,6 +1,8 @@
 // Tokens of a JSON text with one token of look-ahead. The lexer checks that
-// tokens come in a valid order (an open-value stack for objects and arrays)
-// and knows byte offsets, lines and columns; it knows nothing of messages.
+// tokens come in a valid order (an open-value stack for objects and arrays),
+// walks the brackets of an object or array for a visitor of its members or
+// elements, and knows byte offsets, lines and columns; it knows nothing of
+// messages.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,9 @@ struct Token {
   std::size_t pos = 0;
   std::string_view raw;  // the token as written
   std::string_view str;  // the decoded text of a string or name
+  // Whether `str` is the lexer's unescaped copy (the text had escapes), which
+  // lasts until the token after next, rather than a view of the input.
+  bool unescaped = false;
   bool boolean = false;
 };
 
@@ -48,6 +53,59 @@ class Lexer {
   // start one, which spares the look-ahead after most member names.
   bool NullNext();
   const failure::Failure& error() const { return error_; }
+  // Keeps `failure` as the error and yields false: for the failures of a
+  // visitor, so that one place holds whatever failed.
+  bool Fail(failure::Failure failure);
+
+  // An object: its opening brace, each member's key (a kName token) handed
+  // to `member(key)`, which reads the value, and the closing brace. Yields
+  // false when the text or `member` failed.
+  template <typename Member>
+  [[gnu::always_inline]] bool Object(Member&& member) {
+    Token tok;
+    if (!Expect(kObjectOpen, tok)) {
+      return false;
+    }
+    for (;;) {
+      if (!ReadToken(tok)) {
+        return false;
+      }
+      if (tok.kind == kObjectClose) {
+        return true;
+      }
+      if (tok.kind != kName) {
+        return Fail(UnexpectedToken(tok));
+      }
+      if (!member(tok)) {
+        return false;
+      }
+    }
+  }
+  // An array: its opening bracket, `element()` for each element, which
+  // reads it, and the closing bracket. Yields false when the text or
+  // `element` failed.
+  template <typename Element>
+  [[gnu::always_inline]] bool Array(Element&& element) {
+    Token tok;
+    if (!Expect(kArrayOpen, tok)) {
+      return false;
+    }
+    for (;;) {
+      const Token* next = PeekToken();
+      if (next == nullptr) {
+        return false;
+      }
+      if (next->kind == kArrayClose) {
+        return ReadToken(tok);
+      }
+      if (!element()) {
+        return false;
+      }
+    }
+  }
+  // Skips one value, checking its tokens like any other; brackets nested
+  // deeper than `limit` fail.
+  bool Skip(int limit);
   // The offset of the input not yet read (a peeked token counts as read).
   std::size_t Offset() const { return in_; }
 
@@ -58,6 +116,8 @@ class Lexer {
   failure::Failure FieldError(std::size_t pos, std::string_view detail) const {
     return internal::FieldError(orig_, pos, detail);
   }
+  // "unexpected token <tok as written>" at the token.
+  failure::Failure UnexpectedToken(const Token& tok) const;
 
  private:
   // The steps below fill `tok` and yield true, or keep the failure in
@@ -66,7 +126,13 @@ class Lexer {
   bool ParseNext(Token& tok);
   bool ParseString(std::size_t start, Token& tok);
   bool Consume(Kind kind, std::size_t size, Token& tok);
-  bool Fail(failure::Failure failure);
+  // Reads the next token into `tok`, which must be of `kind`.
+  bool Expect(Kind kind, Token& tok) {
+    if (!ReadToken(tok)) {
+      return false;
+    }
+    return tok.kind == kind || Fail(UnexpectedToken(tok));
+  }
   [[gnu::always_inline]] bool IsValueNext() const {
     if (stack_.empty()) {
       return last_ == kInvalid;
@@ -89,8 +155,6 @@ class Lexer {
       ++in_;
     }
   }
-  failure::Failure UnexpectedToken(const Token& tok) const;
-
   std::string_view orig_;
   std::size_t in_;  // offset of the unconsumed input
   std::vector<Kind> stack_;

@@ -19,7 +19,7 @@ class RowSink {
  public:
   using Ref = int;  // a node of the shape; kOff for messages off its ways
 
-  RowSink(Rows& rows, const RowShape& shape, std::string_view input) : rows_(rows), list_(shape.list), input_(input) {
+  RowSink(Rows& rows, const RowShape& shape) : rows_(rows), list_(shape.list) {
     AddNode(shape.document);
     AddNode(shape.list->message_type());
     for (std::size_t c = 0; c < shape.columns.size(); ++c) {
@@ -66,9 +66,9 @@ class RowSink {
       rows_.ends_.Push(end);
     }
   }
-  void Text(Ref message, const Field& field, std::string_view text) {
+  void Text(Ref message, const Field& field, std::string_view text, bool unescaped) {
     if (const Cell* cell = CellOf(message, field); cell != nullptr && !cell->flag) {
-      texts_[static_cast<std::size_t>(cell->slot)] = InInput(text) ? text : Store(text);
+      texts_[static_cast<std::size_t>(cell->slot)] = unescaped ? Store(text) : text;
     }
   }
   void Flag(Ref message, const Field& field, bool value) {
@@ -107,11 +107,8 @@ class RowSink {
     return cell.slot < 0 ? nullptr : &cell;
   }
 
-  bool InInput(std::string_view text) const {
-    return text.data() >= input_.data() && text.data() + text.size() <= input_.data() + input_.size();
-  }
-
-  // A decoded text that does not live in the input is copied to the store:
+  // An unescaped text, which does not live in the input, is copied to the
+  // store:
   // short ones into the current chunk, long ones into a block of their own,
   // which leaves the current chunk as it is.
   std::string_view Store(std::string_view text) {
@@ -134,7 +131,6 @@ class RowSink {
 
   Rows& rows_;
   const FieldDescriptor* list_;
-  std::string_view input_;
   std::vector<Node> nodes_;
   std::vector<std::string_view> texts_;  // the row being read
   std::vector<bool> flags_;
@@ -156,7 +152,7 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape) {
   return failure::CatchingOutOfMemory(
       [&]() -> failure::Result<Rows> {
         Rows rows;
-        RowSink sink(rows, shape, input.view());
+        RowSink sink(rows, shape);
         internal::Walk<RowSink> walk(input.view(), sink);
         if (auto walked = walk.Document(shape.document); !walked) {
           return std::unexpected(std::move(walked.error()));

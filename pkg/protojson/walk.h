@@ -8,9 +8,11 @@
 //   Ref Child(Ref parent, const Field& field);     // a singular message field
 //   Ref Element(Ref parent, const Field& field);   // a new element of a list
 //   void EndElement(Ref parent, const Field& field, std::size_t end);
-//   void Text(Ref message, const Field& field, std::string_view text);
+//   void Text(Ref message, const Field& field, std::string_view text, bool unescaped);
 //   void Flag(Ref message, const Field& field, bool value);
-// Text and Flag receive list elements too (Field::repeated tells).
+// Text and Flag receive list elements too (Field::repeated tells). A text
+// is a view of the input, or, when `unescaped`, the lexer's unescaped copy,
+// which lasts only until the token after next.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include <google/protobuf/descriptor.pb.h>
 
 #include "errors.h"
+#include "kinds.h"
 #include "lexer.h"
 
 namespace protojson::internal {
@@ -33,12 +36,11 @@ inline constexpr int kRecursionLimit = 10000;
 
 // One field as the walk reads it.
 struct Field {
-  enum class Kind : std::uint8_t { kString, kBool, kMessage, kMap, kOther };
   const google::protobuf::FieldDescriptor* descriptor = nullptr;
   std::string json_name;
   std::string name;
   int index = 0;
-  Kind kind = Kind::kOther;
+  FieldKind kind = FieldKind::kOther;
   bool repeated = false;
 };
 
@@ -77,17 +79,7 @@ class Tables {
       table.children.resize(static_cast<std::size_t>(descriptor->field_count()));
       for (int i = 0; i < descriptor->field_count(); ++i) {
         const google::protobuf::FieldDescriptor* f = descriptor->field(i);
-        Field field{f, f->json_name(), f->name(), i, Field::Kind::kOther, f->is_repeated()};
-        if (f->is_map()) {
-          field.kind = Field::Kind::kMap;
-        } else if (f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) {
-          field.kind = Field::Kind::kMessage;
-        } else if (f->type() == google::protobuf::FieldDescriptor::TYPE_STRING) {
-          field.kind = Field::Kind::kString;
-        } else if (f->type() == google::protobuf::FieldDescriptor::TYPE_BOOL) {
-          field.kind = Field::Kind::kBool;
-        }
-        table.fields.push_back(std::move(field));
+        table.fields.push_back(Field{f, f->json_name(), f->name(), i, KindOf(f), f->is_repeated()});
       }
     }
     return *it->second;
@@ -141,30 +133,20 @@ class Walk {
 
   // The whole input as one message of type `type`, then the end of input.
   failure::Status Document(const google::protobuf::Descriptor* type) {
-    if (!MessageValue(tables_.Of(type), sink_.Root(), kRecursionLimit)) {
-      return std::unexpected(std::move(error_));
-    }
     Token tok;
-    if (!lex_.ReadToken(tok)) {
+    if (!MessageValue(tables_.Of(type), sink_.Root(), kRecursionLimit) || !lex_.ReadToken(tok)) {
       return std::unexpected(lex_.error());
     }
     if (tok.kind != kEOF) {
-      (void)Unexpected(tok);
-      return std::unexpected(std::move(error_));
+      return std::unexpected(lex_.UnexpectedToken(tok));
     }
     return {};
   }
 
  private:
-  // The steps below yield false on failure and keep it in error_.
-  bool Fail(failure::Failure failure) {
-    error_ = std::move(failure);
-    return false;
-  }
-  bool Failed() { return Fail(lex_.error()); }
-  bool Unexpected(const Token& tok) {
-    return Fail(lex_.SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw)));
-  }
+  // The steps below yield false on failure, which the lexer keeps with its
+  // own.
+  bool Fail(failure::Failure failure) { return lex_.Fail(std::move(failure)); }
 
   // A bracketed key names an extension. Yields the failure for names that
   // are registered but cannot extend this message; nothing for unknown
@@ -191,114 +173,78 @@ class Walk {
   }
 
   bool MessageValue(const Table& table, Ref ref, int limit) {
-    --limit;
-    if (limit < 0) {
+    if (--limit < 0) {
       return Fail(Bare("exceeded max recursion depth"));
     }
-    Token open;
-    if (!lex_.ReadToken(open)) {
-      return Failed();
-    }
-    if (open.kind != kObjectOpen) {
-      return Unexpected(open);
-    }
     SeenFields seen(table.fields.size());
-    for (;;) {
-      Token key;
-      if (!lex_.ReadToken(key)) {
-        return Failed();
-      }
-      if (key.kind == kObjectClose) {
-        return true;
-      }
-      if (key.kind != kName) {
-        return Unexpected(key);
-      }
-      const std::string_view name = key.str;
-      const Field* field = nullptr;
-      if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-        if (auto err = CheckExtensionKey(key, name.substr(1, name.size() - 2), table.descriptor)) {
-          return Fail(std::move(*err));
-        }
-      } else {
-        field = table.Find(name);
-      }
-      // Unknown members are discarded with their values.
-      if (field == nullptr) {
-        if (!SkipValue(limit)) {
-          return false;
-        }
-        continue;
-      }
-      if (!seen.Mark(field->index)) {
-        return Fail(lex_.FieldError(key.pos, "duplicate field " + std::string(key.raw)));
-      }
-      // A null leaves the field as it is.
-      if (lex_.NullNext()) {
-        Token null;
-        (void)lex_.ReadToken(null);
-        continue;
-      }
-      bool ok = false;
-      if (field->kind == Field::Kind::kMap) {
-        ok = Unsupported(*field);
-      } else if (field->repeated) {
-        ok = ListValue(table, *field, ref, limit);
-      } else if (field->kind == Field::Kind::kMessage) {
-        ok = MessageValue(tables_.Child(table, *field), sink_.Child(ref, *field), limit);
-      } else {
-        ok = ScalarValue(*field, ref);
-      }
-      if (!ok) {
-        return false;
-      }
-    }
+    // The visitors below are inlined into the lexer's loops, which are
+    // inlined here: one member costs no call.
+    return lex_.Object([&](const Token& key)
+                           __attribute__((always_inline)) { return Member(table, ref, limit, seen, key); });
   }
 
-  bool ListValue(const Table& table, const Field& field, Ref ref, int limit) {
-    Token open;
-    if (!lex_.ReadToken(open)) {
-      return Failed();
-    }
-    if (open.kind != kArrayOpen) {
-      return Unexpected(open);
-    }
-    for (;;) {
-      const Token* next = lex_.PeekToken();
-      if (next == nullptr) {
-        return Failed();
+  // The value of the member `key` of a message.
+  [[gnu::always_inline]] bool Member(const Table& table, Ref ref, int limit, SeenFields& seen, const Token& key) {
+    const std::string_view name = key.str;
+    const Field* field = nullptr;
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+      if (auto err = CheckExtensionKey(key, name.substr(1, name.size() - 2), table.descriptor)) {
+        return Fail(std::move(*err));
       }
-      if (next->kind == kArrayClose) {
-        Token close;
-        (void)lex_.ReadToken(close);
-        return true;
-      }
-      if (field.kind == Field::Kind::kMessage) {
-        if (!MessageValue(tables_.Child(table, field), sink_.Element(ref, field), limit)) {
-          return false;
-        }
-        sink_.EndElement(ref, field, lex_.Offset());
-      } else if (!ScalarValue(field, ref)) {
-        return false;
-      }
+    } else {
+      field = table.Find(name);
     }
+    // Unknown members are discarded with their values.
+    if (field == nullptr) {
+      return lex_.Skip(limit);
+    }
+    if (!seen.Mark(field->index)) {
+      return Fail(lex_.FieldError(key.pos, "duplicate field " + std::string(key.raw)));
+    }
+    // A null leaves the field as it is.
+    if (lex_.NullNext()) {
+      Token null;
+      return lex_.ReadToken(null);
+    }
+    if (field->kind == FieldKind::kMap) {
+      return Unsupported(*field);
+    }
+    if (field->repeated) {
+      return lex_.Array([&]() __attribute__((always_inline)) { return Element(table, *field, ref, limit); });
+    }
+    if (field->kind == FieldKind::kMessage) {
+      return MessageValue(tables_.Child(table, *field), sink_.Child(ref, *field), limit);
+    }
+    return ScalarValue(*field, ref);
+  }
+
+  // One element of the list `field` of a message.
+  [[gnu::always_inline]] bool Element(const Table& table, const Field& field, Ref ref, int limit) {
+    if (field.kind != FieldKind::kMessage) {
+      return ScalarValue(field, ref);
+    }
+    if (!MessageValue(tables_.Child(table, field), sink_.Element(ref, field), limit)) {
+      return false;
+    }
+    sink_.EndElement(ref, field, lex_.Offset());
+    return true;
   }
 
   [[gnu::always_inline]] bool ScalarValue(const Field& field, Ref ref) {
     Token tok;
     if (!lex_.ReadToken(tok)) {
-      return Failed();
+      return false;
     }
     switch (field.kind) {
-      case Field::Kind::kBool:
+      case FieldKind::kBool:
         if (tok.kind == kBool) {
           sink_.Flag(ref, field, tok.boolean);
           return true;
         }
         return Fail(lex_.FieldError(tok.pos, "invalid value for bool type: " + std::string(tok.raw)));
-      case Field::Kind::kString:
+      case FieldKind::kString:
         if (tok.kind == kString) {
-          sink_.Text(ref, field, tok.str);
+          sink_.Text(ref, field, tok.str, tok.unescaped);
           return true;
         }
         return Fail(lex_.FieldError(tok.pos, "invalid value for string type: " + std::string(tok.raw)));
@@ -306,43 +252,11 @@ class Walk {
     }
   }
 
-  bool Unsupported(const Field& field) {
-    return Fail(Bare("field " + field.descriptor->full_name() + " of kind " +
-                     (field.kind == Field::Kind::kMap ? std::string("map") : field.descriptor->type_name()) +
-                     " is not supported by this decoder"));
-  }
-
-  // Skips one value, checking its tokens like any other.
-  bool SkipValue(int limit) {
-    int open = 0;
-    for (;;) {
-      Token tok;
-      if (!lex_.ReadToken(tok)) {
-        return Failed();
-      }
-      switch (tok.kind) {
-        case kObjectClose:
-        case kArrayClose: --open; break;
-        case kObjectOpen:
-        case kArrayOpen:
-          ++open;
-          if (open > limit) {
-            return Fail(Bare("exceeded max recursion depth"));
-          }
-          break;
-        case kEOF: return Fail(Bare("unexpected EOF"));
-        default: break;
-      }
-      if (open == 0) {
-        return true;
-      }
-    }
-  }
+  bool Unsupported(const Field& field) { return Fail(Bare(UnsupportedField(field.descriptor, "decoder"))); }
 
   Lexer lex_;
   Sink& sink_;
   Tables tables_;
-  failure::Failure error_;
 };
 
 }  // namespace protojson::internal
