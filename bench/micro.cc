@@ -26,9 +26,7 @@ cmd::ConvertCmd Defaults() {
 }
 
 cmd::Checks Decoded() {
-  memory::Buffer input;
-  input.Append(Document());
-  auto rows = protojson::DecodeRows(std::move(input), cmd::CheckShape());
+  auto rows = cmd::testing::ChecksFromText(Document());
   if (!rows) {
     std::abort();
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_testing.h"
 #include "cmd/convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -26,13 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const cli::App app = cli::AppOf(cmd::kProgram, cmd::kDescription, flags);
   std::string out;
   std::string err;
-  auto to = [](std::string& s) {
-    return [&s](std::string_view text) -> failure::Status {
-      s += text;
-      return {};
-    };
-  };
-  const auto parsed = cli::Parse(app, flags, args, to(out), to(err));
+  const auto parsed = cli::Parse(app, flags, args, cli::testing::To(out), cli::testing::To(err));
   const std::string help = cli::HelpText(app);
   if (parsed) {
     const cmd::ConvertCmd& convert = *parsed;

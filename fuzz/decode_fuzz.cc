@@ -1,6 +1,6 @@
 // The input decoder on arbitrary bytes. Every failure carries the codec
 // prefix. The walk's two sinks agree: both reject with the same text, or
-// both accept with equal rows. Whatever the exact decoder
+// both accept with equal rows. Whatever the decoder
 // accepts, protobuf's own JSON parser must read to the same record when it
 // accepts it too (apart from the documented quirks).
 #include <cstddef>
@@ -13,7 +13,9 @@
 #include <google/protobuf/util/message_differencer.h>
 
 #include "cmd/convert.h"
+#include "cmd/convert_testing.h"
 #include "memory/memory.h"
+#include "protojson/failure_prefix.h"
 #include "protojson/protojson.h"
 #include "protojson/protojson_testing.h"
 #include "protojson/rows.h"
@@ -44,11 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   tolmar::ruleshift::api::CheckAssertions ours;
   auto decoded = protojson::Decode(input, ours);
-  memory::Buffer buffer;
-  buffer.Append(input);
-  auto rows = protojson::DecodeRows(std::move(buffer), cmd::CheckShape());
+  auto rows = cmd::testing::ChecksFromText(input);
   if (!decoded) {
-    if (decoded.error().message.rfind("proto:\u00a0", 0) != 0 || rows ||
+    if (!decoded.error().message.starts_with(protojson::testing::kFailurePrefix) || rows ||
         rows.error().message != decoded.error().message) {
       std::abort();
     }

@@ -58,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     *targets[i] = options[i];
   }
 
-  memory::Buffer input;
-  input.Append(text);
-  auto checks = protojson::DecodeRows(std::move(input), cmd::CheckShape());
+  auto checks = cmd::testing::ChecksFromText(text);
   if (!checks) {
     return 0;
   }

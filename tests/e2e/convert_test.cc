@@ -14,13 +14,14 @@
 
 #include "generate.h"
 #include "harness.h"
+#include "protojson/failure_prefix.h"
 
 namespace {
 
 const std::string kExample = std::string(RULESHIFT_EXAMPLES) + "/assertions.json";
 const std::string kGolden = std::string(RULESHIFT_TESTDATA) + "/worked_example.golden.json";
 const std::string kEmptyGolden = std::string(RULESHIFT_TESTDATA) + "/empty.golden.json";
-const std::string kPrefix = "proto:\u00a0";
+const std::string kPrefix(protojson::testing::kFailurePrefix);
 
 // One decision as the output document holds it inside "assertions".
 struct Decision {
@@ -689,22 +690,32 @@ TEST(Huge, HundredMegabyteString) {
 
 // A long text with an escape, then a short one with an escape: the second
 // is kept beside the first, from the input file and from standard input.
+// What is expected is the output for two plain texts, with the escaped
+// texts put in their places: no copy of the long one may be cut or moved.
 TEST(Huge, LongEscapedTextThenShortOne) {
-  const std::string body = "\"objectId\":\"\\n" + std::string(262144, 'a') + "\",\"relation\":\"\\t\"}}]}";
-  const std::string input = R"({"assertions":[{"check":{)" + body;
-  // A member the row reader leaves to the exact decoder.
-  const std::string exact = R"({"assertions":[{"check":{"zz":0,)" + body;
+  const std::string long_text = "\\n" + std::string(262144, 'a');
+  auto document = [](const std::string& object_id, const std::string& relation) {
+    return R"({"assertions":[{"check":{"objectId":")" + object_id + R"(","relation":")" + relation + R"("}}]})";
+  };
+  const e2e::Outcome plain = e2e::Run({{"--stdin"}, document("OBJECT", "RELATION"), ""});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::string expected = plain.out;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"OBJECT\"", "\"" + long_text + "\""},
+                                 std::pair<std::string, std::string>{"\"RELATION\"", "\"\\t\""}}) {
+    const std::size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  }
+  EXPECT_EQ(expected.size(), 262576U);
+  const std::string input = document(long_text, "\\t");
   e2e::TempDir dir;
   e2e::WriteFile(dir.File("in.json"), input);
-  const e2e::Outcome reference = e2e::Run({{"--stdin"}, exact, dir.path()});
-  ASSERT_EQ(reference.status, 0) << reference.err;
-  EXPECT_EQ(reference.out.size(), 262576U);
   for (const e2e::Invocation& invocation :
        {e2e::Invocation({"--input", "in.json"}, std::nullopt, dir.path()), e2e::Invocation({"--stdin"}, input)}) {
     const e2e::Outcome got = e2e::Run(invocation);
     EXPECT_EQ(got.status, 0) << invocation.args[0];
     EXPECT_EQ(got.err, "") << invocation.args[0];
-    EXPECT_TRUE(got.out == reference.out) << invocation.args[0];
+    EXPECT_TRUE(got.out == expected) << invocation.args[0];
   }
 }
 

@@ -21,13 +21,7 @@ struct Options {
 };
 using Flag = cli::Flag<Options>;
 
-// A sink that appends to `s`.
-cli::Sink To(std::string& s) {
-  return [&s](std::string_view text) -> failure::Status {
-    s += text;
-    return {};
-  };
-}
+using cli::testing::To;
 
 TEST(Cli, LongNamesComeFromFieldNames) {
   struct Case {

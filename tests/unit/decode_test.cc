@@ -8,7 +8,9 @@
 #include <google/protobuf/util/json_util.h>
 
 #include "cmd/convert.h"
+#include "cmd/convert_testing.h"
 #include "memory/memory.h"
+#include "protojson/failure_prefix.h"
 #include "protojson/protojson.h"
 #include "protojson/protojson_testing.h"
 #include "protojson/rows.h"
@@ -18,7 +20,7 @@ namespace {
 
 using tolmar::ruleshift::api::CheckAssertions;
 
-const std::string kPrefix = "proto:\u00a0";
+const std::string kPrefix(protojson::testing::kFailurePrefix);
 
 struct Rejected {
   std::string name;
@@ -251,9 +253,7 @@ struct Outcome {
 Outcome Check(const std::string& name, const std::string& input) {
   CheckAssertions message;
   auto exact = protojson::Decode(input, message);
-  memory::Buffer buffer;
-  buffer.Append(input);
-  auto rows = protojson::DecodeRows(std::move(buffer), cmd::CheckShape());
+  auto rows = cmd::testing::ChecksFromText(input);
   EXPECT_EQ(rows.has_value(), exact.has_value()) << name;
   if (!exact) {
     if (!rows) {
@@ -277,7 +277,7 @@ TEST(Rows, AgreeWithTheExactDecoderOnEveryTableDocument) {
   }
 }
 
-// Documents with what a fast path might get wrong: both spellings, escapes,
+// Documents with what rows might get wrong against the message tree: both spellings, escapes,
 // nulls at every level, unknown and bracketed keys, duplicates, wrong kinds.
 TEST(Rows, AgreeOnUnusualDocuments) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -305,10 +305,8 @@ TEST(Rows, AgreeOnUnusualDocuments) {
 }
 
 TEST(Rows, CellsHoldTheDecodedTexts) {
-  memory::Buffer buffer;
-  buffer.Append(
+  auto rows = cmd::testing::ChecksFromText(
       R"({"assertions":[{"check":{"subjectId":"a\u00e9","objectType":"t","object_id":"i","relation":"r"},"expected":true},{}]})");
-  auto rows = protojson::DecodeRows(std::move(buffer), cmd::CheckShape());
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->size(), 2U);
   EXPECT_EQ(rows->Cell(0, cmd::kSubjectId), "a\xc3\xa9");

@@ -41,9 +41,7 @@ std::pair<Rendered, Rendered> Both(const std::string& document, const Options& o
   convert.PolicyPath = options.path;
   convert.PolicyRule = options.rule;
   convert.IdentityType = options.identity;
-  memory::Buffer input;
-  input.Append(document);
-  auto checks = protojson::DecodeRows(std::move(input), cmd::CheckShape());
+  auto checks = cmd::testing::ChecksFromText(document);
   EXPECT_TRUE(checks.has_value()) << document;
   if (!checks) {
     return {};
@@ -69,7 +67,7 @@ const std::vector<std::pair<std::string, std::string>>& Documents() {
        R"({"assertions":[{"check":{"subjectId":"<a&b>\"\\/\b\f\n\r\t\u0001\u001b\u007f\u2028\u2029é日本😀","relation":"\u0000"}}]})"},
       {"both_spellings_and_trace",
        R"({"assertions":[{"check":{"object_type":"t","object_id":"i","subject_type":"user","subject_id":"s","trace":true}}]})"},
-      {"fallback", R"({"assertions":[{"check":{"objectType":"t","x":null},"expected":true},{"check":null}]})"},
+      {"nulls_and_unknown", R"({"assertions":[{"check":{"objectType":"t","x":null},"expected":true},{"check":null}]})"},
   };
   return documents;
 }
@@ -92,11 +90,11 @@ TEST(Render, RowsMatchTheWholeTreeForEveryOption) {
   }
 }
 
-// Texts around every size boundary of the row reader's store of unescaped
+// Texts around every size boundary of the row store's copies of unescaped
 // texts (a quarter chunk and a whole chunk, just under, at and just over),
 // alone, several in a row, long then short, in every column: the rows hold
 // the cells of the message tree, and both are written alike.
-TEST(Render, TextsAroundTheStoreBoundariesMatchTheExactPath) {
+TEST(Render, TextsAroundTheStoreBoundariesMatchTheMessageTree) {
   constexpr std::size_t kQuarter = protojson::kRowStoreChunk / 4;
   constexpr std::size_t kChunk = protojson::kRowStoreChunk;
   // A JSON string literal whose decoded text is `size` bytes; an escaped one
@@ -156,9 +154,7 @@ TEST(Render, TextsAroundTheStoreBoundariesMatchTheExactPath) {
 
       tolmar::ruleshift::api::CheckAssertions message;
       ASSERT_TRUE(protojson::Decode(document, message).has_value()) << label;
-      memory::Buffer input;
-      input.Append(document);
-      auto rows = protojson::DecodeRows(std::move(input), cmd::CheckShape());
+      auto rows = cmd::testing::ChecksFromText(document);
       ASSERT_TRUE(rows.has_value()) << label;
       EXPECT_TRUE(protojson::testing::SameCells(*rows, message, cmd::CheckShape())) << label;
 

@@ -21,10 +21,8 @@ cmd::ConvertCmd Defaults() {
 cmd::DecisionAssertions Transform(const cmd::ConvertCmd& convert, const cmd::CheckAssertions& message) {
   std::string json;
   EXPECT_TRUE(google::protobuf::util::MessageToJsonString(message, &json).ok());
-  memory::Buffer input;
-  input.Append(json);
   procctx::Context ctx;
-  auto decisions = convert.transform(ctx, protojson::DecodeRows(std::move(input), cmd::CheckShape()).value());
+  auto decisions = convert.transform(ctx, cmd::testing::ChecksFromText(json).value());
   return cmd::testing::Tree(decisions.value());
 }
 

@@ -4,6 +4,12 @@
 
 namespace cmd::testing {
 
+failure::Result<Checks> ChecksFromText(std::string_view text) {
+  memory::Buffer input;
+  input.Append(text);
+  return protojson::DecodeRows(std::move(input), CheckShape());
+}
+
 DecisionAssertions Tree(const DecisionRows& decisions) {
   return cmd::Tree(decisions);
 }

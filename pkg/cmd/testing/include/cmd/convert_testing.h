@@ -1,5 +1,6 @@
-// For tests, fuzzers and benchmarks only: the two ways the command writes a
-// decision document, so that they can be compared.
+// For tests, fuzzers and benchmarks only: checks from a text, and the two
+// ways the command writes a decision document, so that they can be
+// compared.
 #pragma once
 
 #include "cmd/convert.h"
@@ -7,6 +8,9 @@
 #include "memory/memory.h"
 
 namespace cmd::testing {
+
+// The checks of the check-assertion document `text`, as load decodes them.
+failure::Result<Checks> ChecksFromText(std::string_view text);
 
 // The decision document as a message tree.
 DecisionAssertions Tree(const DecisionRows& decisions);
