@@ -1,5 +1,6 @@
 // Whole conversions through the binary: output bytes, options, escaping,
 // files and failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -402,21 +403,98 @@ TEST(Files, LongPaths) {
   EXPECT_EQ(got.err, e2e::MissingInput(deep + "/missing.json"));
 }
 
-TEST(Files, MissingOutputDirectory) {
-  e2e::TempDir dir;
-  e2e::Outcome got = e2e::Run({{"-i", kExample, "-o", "nodir/out.json"}, std::nullopt, dir.path(), ""});
-  EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, e2e::OnPlatform("open nodir/out.json: no such file or directory\n",
-                                     "open nodir/out.json: The system cannot find the path specified.\n"));
-  EXPECT_EQ(got.status, 1);
-  EXPECT_FALSE(e2e::Exists(dir.File("nodir")));
-}
-
-TEST(Files, OutputIsADirectory) {
-  e2e::TempDir dir;
-  e2e::Outcome got = e2e::Run({{"-i", kExample, "-o", "."}, std::nullopt, dir.path(), ""});
-  EXPECT_EQ(got.err, e2e::OnPlatform("open .: is a directory\n", "open .: Access is denied.\n"));
-  EXPECT_EQ(got.status, 1);
+// A file that cannot be opened, read or written: the run fails with the
+// message of the platform, writes nothing to standard output and makes
+// nothing. The folder of each row holds empty.json, a folder data%d and a
+// link to it.
+TEST(Files, FailuresNameTheFileAndTheReason) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::optional<std::string> input;
+    std::string stdout_path;  // or captured
+    bool broken_pipe;
+    std::string posix;
+    std::optional<std::string> windows;  // none: the row has no Windows counterpart
+  };
+  const std::string empty_document = kPrefix + "syntax error (line 1:1): unexpected token \n";
+  const std::vector<Case> cases = {
+      {"missing_output_folder",
+       {"-i", kExample, "-o", "nodir/out.json"},
+       std::nullopt,
+       "",
+       false,
+       "open nodir/out.json: no such file or directory\n",
+       "open nodir/out.json: The system cannot find the path specified.\n"},
+      {"output_is_a_folder",
+       {"-i", kExample, "-o", "."},
+       std::nullopt,
+       "",
+       false,
+       "open .: is a directory\n",
+       "open .: Access is denied.\n"},
+      {"missing_input",
+       {"--input", "no/such.json"},
+       std::nullopt,
+       "",
+       false,
+       "stat no/such.json: no such file or directory\n",
+       "CreateFile no/such.json: The system cannot find the path specified.\n"},
+      {"input_is_a_folder",
+       {"--input", "data%d"},
+       std::nullopt,
+       "",
+       false,
+       "rpc error: code = NotFound desc = data%d\n",
+       "rpc error: code = NotFound desc = data%d\n"},
+      {"input_links_to_a_folder",
+       {"--input", "link"},
+       std::nullopt,
+       "",
+       false,
+       "rpc error: code = NotFound desc = link\n",
+       "rpc error: code = NotFound desc = link\n"},
+      {"empty_input_file", {"-i", "empty.json"}, std::nullopt, "", false, empty_document, empty_document},
+      {"empty_standard_input", {"--stdin"}, "", "", false, empty_document, empty_document},
+      {"full_standard_output",
+       {"-i", kExample},
+       std::nullopt,
+       "/dev/full",
+       false,
+       "write /dev/stdout: no space left on device\n",
+       std::nullopt},
+      {"full_output_file",
+       {"-i", kExample, "-o", "/dev/full"},
+       std::nullopt,
+       "",
+       false,
+       "write /dev/full: no space left on device\n",
+       std::nullopt},
+      // Under wine a pipe closed on the Unix side is ERROR_PIPE_NOT_CONNECTED.
+      {"closed_pipe",
+       {"-i", kExample},
+       std::nullopt,
+       "",
+       true,
+       "write /dev/stdout: broken pipe\n",
+       "write /dev/stdout: No process is on the other end of the pipe.\n"},
+  };
+  for (const Case& c : cases) {
+    if (e2e::kWindows && !c.windows) {
+      continue;
+    }
+    e2e::TempDir dir;
+    e2e::WriteFile(dir.File("empty.json"), "");
+    ASSERT_EQ(mkdir(dir.File("data%d").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("data%d", dir.File("link").c_str()), 0);
+    e2e::Invocation invocation{c.args, c.input, dir.path(), c.stdout_path};
+    invocation.stdout_broken_pipe = c.broken_pipe;
+    const e2e::Outcome got = e2e::Run(invocation);
+    EXPECT_EQ(got.out, "") << c.name;
+    EXPECT_EQ(got.err, e2e::OnPlatform(c.posix, c.windows.value_or(""))) << c.name;
+    EXPECT_EQ(got.status, 1) << c.name;
+    EXPECT_FALSE(e2e::Exists(dir.File("nodir"))) << c.name;
+  }
 }
 
 TEST(Files, LoadFailureLeavesOutputUntouched) {
@@ -430,35 +508,6 @@ TEST(Files, LoadFailureLeavesOutputUntouched) {
   }
 }
 
-TEST(Files, InputDirectoryIsNotFound) {
-  e2e::TempDir dir;
-  ASSERT_EQ(mkdir(dir.File("data%d").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("data%d", dir.File("link").c_str()), 0);
-  e2e::Outcome got = e2e::Run({{"--input", "data%d"}, std::nullopt, dir.path(), ""});
-  EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, "rpc error: code = NotFound desc = data%d\n");
-  EXPECT_EQ(got.status, 1);
-  got = e2e::Run({{"--input", "link"}, std::nullopt, dir.path(), ""});
-  EXPECT_EQ(got.err, "rpc error: code = NotFound desc = link\n");
-}
-
-TEST(Files, MissingInput) {
-  e2e::TempDir dir;
-  e2e::Outcome got = e2e::Run({{"--input", "no/such.json"}, std::nullopt, dir.path(), ""});
-  EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, e2e::OnPlatform("stat no/such.json: no such file or directory\n",
-                                     "CreateFile no/such.json: The system cannot find the path specified.\n"));
-  EXPECT_EQ(got.status, 1);
-}
-
-TEST(Files, EmptyInputFileAndEmptyStandardInput) {
-  e2e::TempDir dir;
-  e2e::WriteFile(dir.File("empty.json"), "");
-  const std::string expected = kPrefix + "syntax error (line 1:1): unexpected token \n";
-  EXPECT_EQ(e2e::Run({{"-i", "empty.json"}, std::nullopt, dir.path(), ""}).err, expected);
-  EXPECT_EQ(e2e::Run({{"--stdin"}, "", dir.path(), ""}).err, expected);
-}
-
 TEST(Files, ClosedStandardInputIsAReadFailure) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "a closed descriptor has no Windows counterpart under wine";
@@ -468,28 +517,6 @@ TEST(Files, ClosedStandardInputIsAReadFailure) {
   }
   e2e::Outcome got = e2e::Run({{"--stdin"}, std::nullopt, "", ""});
   EXPECT_EQ(got.err, "read /dev/stdin: bad file descriptor\n");
-  EXPECT_EQ(got.status, 1);
-}
-
-TEST(Files, FullDevice) {
-  if (e2e::kWindows) {
-    GTEST_SKIP() << "Windows has no /dev/full";
-  }
-  e2e::Outcome got = e2e::Run({{"-i", kExample}, std::nullopt, "", "/dev/full"});
-  EXPECT_EQ(got.err, "write /dev/stdout: no space left on device\n");
-  EXPECT_EQ(got.status, 1);
-  got = e2e::Run({{"-i", kExample, "-o", "/dev/full"}, std::nullopt, "", ""});
-  EXPECT_EQ(got.err, "write /dev/full: no space left on device\n");
-  EXPECT_EQ(got.status, 1);
-}
-
-TEST(Files, ClosedPipe) {
-  e2e::Invocation invocation{{"-i", kExample}, std::nullopt, "", ""};
-  invocation.stdout_broken_pipe = true;
-  e2e::Outcome got = e2e::Run(invocation);
-  // Under wine a pipe closed on the Unix side is ERROR_PIPE_NOT_CONNECTED.
-  EXPECT_EQ(got.err, e2e::OnPlatform("write /dev/stdout: broken pipe\n",
-                                     "write /dev/stdout: No process is on the other end of the pipe.\n"));
   EXPECT_EQ(got.status, 1);
 }
 
@@ -505,13 +532,7 @@ TEST(Files, OutputFifoWaitsForItsReader) {
   // A document that fits in a pipe's buffer and one that does not.
   for (const std::string& input : {e2e::ReadFile(kExample), MidSizedDocument(2000)}) {
     e2e::WriteFile(dir.File("in.json"), input);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const std::string binary = e2e::Binary();
-      execl(binary.c_str(), binary.c_str(), "--input", dir.File("in.json").c_str(), "--output", fifo.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t pid = e2e::Start({"--input", dir.File("in.json"), "--output", fifo}, -1, -1);
     const bool waits = e2e::WaitForKernelWait(pid, "wait_for_partner");
     EXPECT_TRUE(waits) << "the tool did not wait for a reader";
     if (!waits) {
@@ -544,20 +565,10 @@ TEST(Signals, DoNotEndTheRun) {
   for (int signo : {SIGINT, SIGTERM}) {
     int in[2];
     int out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(in[0], STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      std::string binary = e2e::Binary();
-      execl(binary.c_str(), binary.c_str(), "--stdin", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    // Close-on-exec, so that the tool holds only the ends it is given.
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const pid_t pid = e2e::Start({"--stdin"}, in[0], out[1]);
     close(in[0]);
     close(out[1]);
     // The signals must come while the tool waits on its input: once it

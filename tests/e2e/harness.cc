@@ -56,6 +56,27 @@ Invocation Invocation::Shell(const std::string& script) {
   return invocation;
 }
 
+pid_t Start(const std::vector<std::string>& args, int stdin_fd, int stdout_fd) {
+  std::string binary = Binary();
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv = {binary.data()};
+  for (std::string& arg : copies) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (auto [from, to] : {std::pair{stdin_fd, STDIN_FILENO}, std::pair{stdout_fd, STDOUT_FILENO}}) {
+      if (from >= 0 && dup2(from, to) < 0) {
+        _exit(126);
+      }
+    }
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 Outcome Run(const Invocation& invocation) {
   int in_pipe[2];
   int out_pipe[2];

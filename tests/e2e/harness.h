@@ -42,6 +42,12 @@ struct Invocation {
   std::optional<std::size_t> address_space;
 };
 
+// Starts the binary under test with `args`, standard input and output on
+// the descriptors given (-1 keeps this process's), and yields its process
+// id, for the tests that watch or signal it while it runs. The descriptors
+// stay open here; any others the tool should not hold must be close-on-exec.
+pid_t Start(const std::vector<std::string>& args, int stdin_fd, int stdout_fd);
+
 Outcome Run(const Invocation& invocation);
 
 // Whether the binary under test is the Windows build, run under wine: the
