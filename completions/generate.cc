@@ -6,7 +6,8 @@
 //                       DIR/ruleshift.fish)
 //
 // Every long and short flag is offered; the allowed values of a flag with
-// an enumeration after it; file names after --input and --output; nothing
+// an enumeration after it; file names after a flag that takes a file (the
+// flag table says which: --input and --output); nothing
 // after the other text flags; and no flag whose exclusion group already has
 // a member on the command line.
 #include <algorithm>

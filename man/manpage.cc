@@ -52,12 +52,7 @@ void Option(std::ostream& out, const cli::FlagInfo& flag) {
   }
   out << "\\fB\\-\\-" << Roff(flag.long_name) << "\\fR";
   if (!flag.is_switch) {
-    std::string value = "STRING";
-    if (flag.default_value) {
-      value = Roff(*flag.default_value);
-    } else if (flag.takes_file) {
-      value = "FILE";
-    }
+    const std::string value = flag.default_value ? Roff(*flag.default_value) : Roff(flag.value_name);
     out << "=\\fI" << value << "\\fR";
   }
   out << "\n";

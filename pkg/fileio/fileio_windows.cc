@@ -95,8 +95,10 @@ std::wstring Wide(const std::string& path) {
   return std::wstring(wide.begin(), wide.end());
 }
 
+// A File holds the system's handle as an integer, as a descriptor is on
+// POSIX; here it becomes the HANDLE it was.
 HANDLE Handle(const File& file) {
-  return reinterpret_cast<HANDLE>(file.handle());
+  return reinterpret_cast<HANDLE>(file.handle());  // NOLINT(performance-no-int-to-ptr): it was a pointer
 }
 
 // A console shows UTF-16 whatever its code page: the text is turned into
@@ -159,7 +161,7 @@ File StandardStream(DWORD which, const char* name) {
 
 void File::Close() {
   if (handle_ != kClosed) {
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    CloseHandle(Handle(*this));
     handle_ = kClosed;
   }
 }

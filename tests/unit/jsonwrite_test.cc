@@ -87,3 +87,74 @@ TEST(JsonWrite, CompleteOnlyAfterOneWholeValue) {
 }
 
 }  // namespace
+
+// Whether the writer checks its callers: assertions are on in a build
+// without NDEBUG (the sanitized Debug build of the tests).
+#ifdef NDEBUG
+constexpr bool kWriterChecksCallers = false;
+#else
+constexpr bool kWriterChecksCallers = true;
+#endif
+
+// Each misuse stops the program at the writer's check, in the Debug build.
+TEST(WriterDeathTest, MisuseIsCaught) {
+  if (!kWriterChecksCallers) {
+    GTEST_SKIP() << "the writer's checks are assertions, off in this optimised build";
+  }
+  struct Case {
+    const char* name;
+    void (*misuse)(jsonwrite::Writer&);
+  };
+  const Case cases[] = {
+      {"second_top_level_value",
+       [](jsonwrite::Writer& w) {
+         w.Bool(true);
+         w.Bool(false);
+       }},
+      {"value_without_key",
+       [](jsonwrite::Writer& w) {
+         w.BeginObject();
+         w.Bool(true);
+       }},
+      {"key_outside_object",
+       [](jsonwrite::Writer& w) {
+         w.BeginArray();
+         (void)w.Key("k");
+       }},
+      {"key_at_top", [](jsonwrite::Writer& w) { (void)w.Key("k"); }},
+      {"two_keys",
+       [](jsonwrite::Writer& w) {
+         w.BeginObject();
+         (void)w.Key("a");
+         (void)w.Key("b");
+       }},
+      {"rendered_key_outside_object",
+       [](jsonwrite::Writer& w) {
+         w.BeginArray();
+         w.RenderedKey("\"k\"");
+       }},
+      {"close_without_open", [](jsonwrite::Writer& w) { w.EndObject(); }},
+      {"close_the_other_kind",
+       [](jsonwrite::Writer& w) {
+         w.BeginArray();
+         w.EndObject();
+       }},
+      {"close_after_key",
+       [](jsonwrite::Writer& w) {
+         w.BeginObject();
+         (void)w.Key("k");
+         w.EndObject();
+       }},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Case& c : cases) {
+    EXPECT_DEATH(
+        {
+          memory::Buffer out;
+          jsonwrite::Writer writer(out);
+          c.misuse(writer);
+        },
+        "Assertion")
+        << c.name;
+  }
+}

@@ -29,9 +29,11 @@ struct FlagInfo {
   std::optional<std::string> default_value;
   std::vector<std::string> allowed;  // compared exactly; empty allows all
   std::vector<std::string> groups;   // groups whose members must not be given together
-  // The value names a file: the manual page calls it FILE (the help screen
-  // keeps STRING) and the shell completions offer file names.
+  // The value names a file: the shell completions offer file names.
   bool takes_file = false;
+  // What the manual page calls a value without a default (the help screen
+  // says STRING for every one).
+  std::string value_name = "STRING";
 };
 
 // A flag bound to a field of `Record`. The builders return the changed flag.
@@ -56,7 +58,8 @@ struct Flag {
   }
   Flag Enum(std::vector<std::string> values) const { return With(&FlagInfo::allowed, std::move(values)); }
   Flag Xor(std::vector<std::string> groups) const { return With(&FlagInfo::groups, std::move(groups)); }
-  Flag File() const { return With(&FlagInfo::takes_file, true); }
+  // The value is a file name, FILE in the manual page.
+  Flag File() const { return With(&FlagInfo::takes_file, true).With(&FlagInfo::value_name, std::string("FILE")); }
 
   FlagInfo info;
   std::string Record::*text = nullptr;

@@ -1,0 +1,79 @@
+# The manual page, written at build time from the flag table by a program of
+# the build host (so not when cross-building).
+set(JSON_SCHEMAS ruleshift-checks.schema.json ruleshift-checks.strict.schema.json ruleshift-checks.complete.schema.json
+                 ruleshift-decisions.schema.json)
+if(NOT CMAKE_CROSSCOMPILING)
+  # Its footer shows the stamps: the version, and the day of the date.
+  set(manpage_version "${RULESHIFT_VERSION}")
+  if(NOT manpage_version)
+    set(manpage_version 0.0.0-dev)
+  endif()
+  string(SUBSTRING "${RULESHIFT_DATE}" 0 10 manpage_date)
+  add_executable(ruleshift_manpage man/manpage.cc)
+  ruleshift_warnings(ruleshift_manpage)
+  target_link_libraries(ruleshift_manpage PRIVATE rs_cli rs_cmd)
+  ruleshift_link_schemas(ruleshift_manpage)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/ruleshift.1
+    COMMAND ruleshift_manpage ${CMAKE_SOURCE_DIR}/man/sections.roff ${manpage_version} "${manpage_date}"
+            > ${CMAKE_BINARY_DIR}/ruleshift.1
+    DEPENDS ruleshift_manpage ${CMAKE_SOURCE_DIR}/man/sections.roff
+    COMMENT "Writing the manual page"
+    VERBATIM)
+  # Installed compressed, as manual pages are.
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/ruleshift.1.gz
+    COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/ruleshift.1 > ${CMAKE_BINARY_DIR}/ruleshift.1.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/ruleshift.1
+    VERBATIM)
+  add_custom_target(manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/ruleshift.1 ${CMAKE_BINARY_DIR}/ruleshift.1.gz)
+
+  # A program of the build host, ruleshift_NAME from SOURCE, that writes
+  # OUTPUTS into the folder build/NAME; the target NAME stands for them.
+  function(ruleshift_generator name source comment)
+    cmake_parse_arguments(arg "" "" "LIBRARIES;OUTPUTS" ${ARGN})
+    add_executable(ruleshift_${name} ${source})
+    ruleshift_warnings(ruleshift_${name})
+    target_link_libraries(ruleshift_${name} PRIVATE ${arg_LIBRARIES})
+    ruleshift_link_schemas(ruleshift_${name})
+    list(TRANSFORM arg_OUTPUTS PREPEND ${CMAKE_BINARY_DIR}/${name}/)
+    add_custom_command(
+      OUTPUT ${arg_OUTPUTS}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${name}
+      COMMAND ruleshift_${name} ${CMAKE_BINARY_DIR}/${name}
+      DEPENDS ruleshift_${name}
+      COMMENT "${comment}"
+      VERBATIM)
+    add_custom_target(${name} ALL DEPENDS ${arg_OUTPUTS})
+  endfunction()
+
+  # Shell completions for bash, zsh and fish, from the same flag table.
+  ruleshift_generator(completions completions/generate.cc "Writing the shell completions"
+    LIBRARIES rs_cli rs_cmd
+    OUTPUTS ruleshift.bash _ruleshift ruleshift.fish)
+
+  # JSON Schemas of both documents, from the message descriptors.
+  ruleshift_generator(jsonschema jsonschema/generate.cc "Writing the JSON Schemas"
+    LIBRARIES rs_jsonwrite rs_memory schema_headers
+    OUTPUTS ${JSON_SCHEMAS})
+endif()
+
+# What the generators write is installed beside the program: from this
+# build, or, when cross-building, from a build of the machine's own
+# (RULESHIFT_HOST_BUILD; the texts do not depend on the platform).
+set(RULESHIFT_HOST_BUILD "" CACHE PATH "build folder of the build machine's own that holds the manual page, completions and schemas")
+if(NOT CMAKE_CROSSCOMPILING)
+  set(generated ${CMAKE_BINARY_DIR})
+else()
+  set(generated ${RULESHIFT_HOST_BUILD})
+endif()
+if(generated)
+  install(FILES ${generated}/ruleshift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${generated}/completions/ruleshift.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME ruleshift)
+  install(FILES ${generated}/completions/_ruleshift DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  install(FILES ${generated}/completions/ruleshift.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  set(schema_files ${JSON_SCHEMAS})
+  list(TRANSFORM schema_files PREPEND ${generated}/jsonschema/)
+  install(FILES ${schema_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/ruleshift)
+endif()

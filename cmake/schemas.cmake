@@ -1,0 +1,70 @@
+# Generated code goes to the build tree. Every schema file is linked as an
+# object library, so that each registers with the runtime at start-up.
+set(SCHEMA_OUT ${CMAKE_BINARY_DIR}/schema)
+set(PUBLISHED_DIR ${CMAKE_SOURCE_DIR}/proto/published)
+set(API_DIR ${CMAKE_SOURCE_DIR}/api)
+set(PUBLISHED_PROTOS
+  google/api/field_behavior.proto
+  google/api/http.proto
+  google/api/annotations.proto
+  buf/validate/validate.proto
+  protoc-gen-openapiv2/options/openapiv2.proto
+  protoc-gen-openapiv2/options/annotations.proto)
+set(API_PROTOS
+  tolmar/directory/common/v3/common.proto
+  tolmar/directory/reader/v3/reader.proto
+  tolmar/authorizer/v2/api/policy_context.proto
+  tolmar/authorizer/v2/api/identity_context.proto
+  tolmar/authorizer/v2/api/policy_instance.proto
+  tolmar/authorizer/v2/api/module.proto
+  tolmar/authorizer/v2/api/decision_logs.proto
+  tolmar/authorizer/v2/authorizer.proto
+  ruleshift.proto)
+
+set(SCHEMA_SOURCES)
+set(ALL_PROTO_FILES)
+foreach(proto ${PUBLISHED_PROTOS})
+  list(APPEND ALL_PROTO_FILES ${PUBLISHED_DIR}/${proto})
+endforeach()
+foreach(proto ${API_PROTOS})
+  list(APPEND ALL_PROTO_FILES ${API_DIR}/${proto})
+endforeach()
+foreach(proto ${PUBLISHED_PROTOS} ${API_PROTOS})
+  string(REGEX REPLACE "\\.proto$" "" stem ${proto})
+  list(APPEND SCHEMA_SOURCES ${SCHEMA_OUT}/${stem}.pb.cc)
+  list(APPEND SCHEMA_HEADERS ${SCHEMA_OUT}/${stem}.pb.h)
+endforeach()
+add_custom_command(
+  OUTPUT ${SCHEMA_SOURCES} ${SCHEMA_HEADERS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SCHEMA_OUT}
+  COMMAND protobuf::protoc -I ${API_DIR} -I ${PUBLISHED_DIR} -I ${Protobuf_INCLUDE_DIRS}
+          --cpp_out=${SCHEMA_OUT} ${PUBLISHED_PROTOS} ${API_PROTOS}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  DEPENDS ${ALL_PROTO_FILES}
+  COMMENT "Generating schema code"
+  VERBATIM)
+# protoc resolves the relative names through -I; run it from each root.
+add_custom_target(schema_code DEPENDS ${SCHEMA_SOURCES})
+
+add_library(schema_headers INTERFACE)
+target_include_directories(schema_headers INTERFACE ${SCHEMA_OUT})
+target_link_libraries(schema_headers INTERFACE protobuf::libprotobuf)
+add_dependencies(schema_headers schema_code)
+add_library(schemas OBJECT ${SCHEMA_SOURCES})
+target_link_libraries(schemas PUBLIC schema_headers)
+
+# Links every schema object file into `target`, referenced or not, so that
+# each file registers with the runtime at start-up.
+function(ruleshift_link_schemas target)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:schemas>)
+  target_link_libraries(${target} PRIVATE schema_headers)
+endfunction()
+
+# The conventions of the schema types that the generated classes lack; the
+# older descriptor accessor gzips, so only this library needs zlib.
+if(NOT RULESHIFT_WASI)
+  add_library(rs_schema STATIC api/conventions.cc)
+  target_include_directories(rs_schema PUBLIC ${CMAKE_SOURCE_DIR}/api/include)
+  target_link_libraries(rs_schema PUBLIC schema_headers PRIVATE ZLIB::ZLIB)
+  ruleshift_warnings(rs_schema)
+endif()
