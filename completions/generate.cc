@@ -111,7 +111,11 @@ std::string Bash(const std::vector<FlagInfo>& flags) {
     const std::vector<std::string> excluded = Excluded(flags, flag);
     std::string condition;
     for (const std::string& other : excluded) {
-      condition += " && $given != *\" " + other + " \"* && $given != *\" " + other + "=\"*";
+      condition.append(" && $given != *\" ")
+          .append(other)
+          .append(" \"* && $given != *\" ")
+          .append(other)
+          .append("=\"*");
     }
     const std::string spellings = Join(Spellings(flag), " ");
     if (condition.empty()) {

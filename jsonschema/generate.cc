@@ -152,6 +152,7 @@ class Writer {
     }
     if (f->enum_type() != nullptr) {
       std::vector<std::string> names;
+      names.reserve(static_cast<std::size_t>(f->enum_type()->value_count()));
       for (int i = 0; i < f->enum_type()->value_count(); ++i) {
         names.push_back(Quote(f->enum_type()->value(i)->name()));
       }

@@ -157,7 +157,7 @@ TEST(Convert, WorkedExampleToFile) {
 // A cross-built program converts exactly as the build machine's own does:
 // the example, and a document of 100,000 assertions with each option.
 TEST(Convert, SameBytesAsTheBuildMachinesProgram) {
-  const std::string reference = RULESHIFT_REFERENCE;
+  const std::string reference = RULESHIFT_REFERENCE;  // NOLINT(readability-redundant-string-init): empty natively
   if (reference.empty()) {
     GTEST_SKIP() << "the program under test is the build machine's own";
   }

@@ -18,7 +18,7 @@ namespace {
 constexpr DWORD kBoundMs = 120000;
 
 int Fail(const char* what) {
-  std::fprintf(stderr, "console_event: %s (error %lu)\n", what, GetLastError());
+  (void)std::fprintf(stderr, "console_event: %s (error %lu)\n", what, GetLastError());
   return 1;
 }
 
@@ -40,7 +40,7 @@ bool WriteAll(HANDLE pipe, const std::string& text) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: console_event PROGRAM EVENT\n");
+    (void)std::fprintf(stderr, "usage: console_event PROGRAM EVENT\n");
     return 2;
   }
   const auto event = static_cast<DWORD>(std::atoi(argv[2]));
