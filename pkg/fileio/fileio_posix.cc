@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -141,8 +142,12 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
     }
     into.Append({probe, *got});
   }
-  // A stream: chunks that double up to 16 MiB.
-  std::size_t chunk = std::size_t{1} << 16;
+  // A stream: chunks of twice what the last read gave, from 64 KiB up to
+  // 16 MiB, so that a pipe that gives little at a time is not met with
+  // room for much more.
+  constexpr std::size_t kFirstChunk = std::size_t{1} << 16;
+  constexpr std::size_t kLastChunk = std::size_t{1} << 24;
+  std::size_t chunk = kFirstChunk;
   for (;;) {
     if (!into.TryReserve(chunk)) {
       return std::unexpected(PathError("read", file.name(), ENOMEM));
@@ -155,9 +160,7 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
       return {};
     }
     into.Commit(*got);
-    if (chunk < (std::size_t{1} << 24)) {
-      chunk *= 2;
-    }
+    chunk = std::clamp(*got * 2, kFirstChunk, kLastChunk);
   }
 }
 

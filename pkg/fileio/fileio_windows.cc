@@ -5,6 +5,7 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -316,13 +317,16 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
   if (GetFileType(Handle(file)) == FILE_TYPE_DISK && GetFileSizeEx(Handle(file), &size) && size.QuadPart > 0) {
     expected = static_cast<std::size_t>(size.QuadPart);
   }
-  std::size_t stream_chunk = expected > 0 ? std::size_t{1} << 12 : std::size_t{1} << 16;
+  // A stream is read in chunks of twice what the last read gave, from 64 KiB
+  // up to 16 MiB, so that a pipe that gives little at a time is not met with
+  // room for much more.
+  constexpr std::size_t kFirstChunk = std::size_t{1} << 16;
+  constexpr std::size_t kLastChunk = std::size_t{1} << 24;
+  std::size_t stream_chunk = expected > 0 ? std::size_t{1} << 12 : kFirstChunk;
   for (;;) {
     std::size_t chunk = stream_chunk;
     if (into.size() < expected) {
       chunk = expected - into.size();
-    } else if (stream_chunk < (std::size_t{1} << 24)) {
-      stream_chunk *= 2;
     }
     const DWORD want = chunk > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(chunk);
     if (!into.TryReserve(want)) {
@@ -341,6 +345,9 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
       return {};
     }
     into.Commit(n);
+    if (into.size() > expected) {
+      stream_chunk = std::clamp(std::size_t{n} * 2, kFirstChunk, kLastChunk);
+    }
   }
 }
 

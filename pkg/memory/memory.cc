@@ -50,7 +50,13 @@ bool Buffer::TryReserve(std::size_t extra) {
   if (want < size_) {
     return false;
   }
-  std::size_t grown = capacity_ < kMinSize ? kMinSize : capacity_ * 2;
+  // A heap block doubles. A region grows by an eighth, or by what is asked:
+  // growing it moves pages instead of copying bytes, so small steps cost
+  // little, and a buffer that outgrows its first size (an output estimate
+  // that escapes exceed) stays near what it holds.
+  std::size_t grown = capacity_ < kMinSize          ? kMinSize
+                      : capacity_ < pages::kHugePage ? capacity_ * 2
+                                                     : capacity_ + capacity_ / 8;
   if (grown < want) {
     grown = want;
   }

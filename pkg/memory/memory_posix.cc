@@ -34,10 +34,13 @@ char* Grow(char* data, std::size_t old_bytes, std::size_t new_bytes, std::size_t
     madvise(data, new_bytes, MADV_HUGEPAGE);
     return data;
   }
-  // Otherwise into a fresh aligned region, moving the pages in use instead
-  // of copying them.
+  // Otherwise to a fresh aligned place, moving the pages in use instead of
+  // copying them, and growing in the same step: the place is found by
+  // mapping it, and the move takes the place of that mapping, so the region
+  // stays one mapping (a region of two could never grow by mremap again).
   if (char* fresh = Map(new_bytes); fresh != nullptr) {
-    if (mremap(data, old_bytes, old_bytes, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) != MAP_FAILED) {
+    if (mremap(data, old_bytes, new_bytes, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) != MAP_FAILED) {
+      madvise(fresh, new_bytes, MADV_HUGEPAGE);
       return fresh;
     }
     munmap(fresh, new_bytes);
