@@ -1,5 +1,6 @@
 #include "lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -349,6 +350,13 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
       out = &scratch_[scratch_next_];
       scratch_next_ ^= 1;
       out->clear();
+      // Unescaped, the text is at most as long as it is written: room for
+      // that up front, so a long text is never copied to grow.
+      std::size_t end = upto;
+      while (end < n && s[end] != '"') {
+        end += s[end] == '\\' ? 2 : 1;
+      }
+      out->reserve(std::min(end, n) - (start + 1));
     }
     out->append(s + copied, upto - copied);
   };

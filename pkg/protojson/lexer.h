@@ -106,6 +106,12 @@ class Lexer {
   // Skips one value, checking its tokens like any other; brackets nested
   // deeper than `limit` fail.
   bool Skip(int limit);
+  // The buffer that holds the text of `tok`, a string just read with
+  // `unescaped` set. Its bytes may be taken (moved out); the lexer then
+  // starts a new buffer.
+  std::string* Unescaped(const Token& tok) {
+    return scratch_[0].data() == tok.str.data() ? &scratch_[0] : &scratch_[1];
+  }
   // The offset of the input not yet read (a peeked token counts as read).
   std::size_t Offset() const { return in_; }
 

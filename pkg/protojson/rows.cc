@@ -66,10 +66,37 @@ class RowSink {
       rows_.ends_.Push(end);
     }
   }
-  void Text(Ref message, const Field& field, std::string_view text, bool unescaped) {
-    if (const Cell* cell = CellOf(message, field); cell != nullptr && !cell->flag) {
-      texts_[static_cast<std::size_t>(cell->slot)] = unescaped ? Store(text) : text;
+  void Text(Ref message, const Field& field, const internal::Token& token, std::string* unescaped) {
+    const Cell* cell = CellOf(message, field);
+    if (cell == nullptr || cell->flag) {
+      return;
     }
+    const auto slot = static_cast<std::size_t>(cell->slot);
+    if (unescaped == nullptr) {
+      texts_[slot] = token.str;
+    } else if (token.str.size() > kRowStoreChunk / 4) {
+      // A long text keeps the lexer's buffer, and goes into the input where
+      // it was written once the document is read (PlaceLongTexts).
+      const std::size_t at = token.pos + 1;
+      long_texts_.push_back(LongText{std::move(*unescaped), at, rows_.size() * rows_.text_columns_ + slot});
+      texts_[slot] = long_texts_.back().text;
+    } else {
+      texts_[slot] = Store(token.str);
+    }
+  }
+
+  // Writes each long unescaped text over its own escaped form in `input`,
+  // which is longer, and points its cell there: the document is read whole,
+  // so nothing reads the escaped forms again, and the input and the output
+  // are then all the memory a long text takes.
+  void PlaceLongTexts(memory::Buffer& input) {
+    for (LongText& long_text : long_texts_) {
+      char* at = input.data() + long_text.at;
+      std::memcpy(at, long_text.text.data(), long_text.text.size());
+      rows_.texts_.Set(long_text.cell, std::string_view(at, long_text.text.size()));
+      long_text.text = std::string();
+    }
+    long_texts_.clear();
   }
   void Flag(Ref message, const Field& field, bool value) {
     if (const Cell* cell = CellOf(message, field); cell != nullptr && cell->flag) {
@@ -85,6 +112,11 @@ class RowSink {
   struct Cell {
     int slot = -1;  // among the row's texts or flags; -1 for no cell
     bool flag = false;
+  };
+  struct LongText {
+    std::string text;
+    std::size_t at;    // its escaped form's offset in the input, after the quote
+    std::size_t cell;  // among all rows' texts
   };
   struct Node {
     std::vector<int> child;  // by field index: the node of the message it holds
@@ -136,6 +168,7 @@ class RowSink {
   std::vector<bool> flags_;
   char* current_ = nullptr;
   std::size_t store_used_ = 0;
+  std::vector<LongText> long_texts_;
 };
 
 void Rows::Release(std::size_t row) {
@@ -157,6 +190,7 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape) {
         if (auto walked = walk.Document(shape.document); !walked) {
           return std::unexpected(std::move(walked.error()));
         }
+        sink.PlaceLongTexts(input);
         sink.KeepInput(std::move(input));
         return rows;
       },

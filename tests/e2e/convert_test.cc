@@ -94,16 +94,24 @@ Decision OneDecision(const std::string& identity) {
 
 // A document that fits in memory converts: with an address space of a
 // quarter more than its input and output together, and 100 MB for the
-// program, a million assertions and a 100 MiB subject id each give exactly
-// the document an unbounded run gives.
+// program, each gives exactly the document an unbounded run gives. Escapes
+// are what make the output outgrow its first estimate (every "&" and "<"
+// is written as six bytes) and what make a text a copy of its input.
 TEST(Huge, DocumentsThatFitInMemoryConvert) {
   if (const char* why = WhyNoBoundedAddressSpace()) {
     GTEST_SKIP() << why;
   }
   e2e::TempDir dir;
+  std::string ampersands = bench::GenerateChecks(1000000);
+  for (std::size_t at = ampersands.find("-"); at != std::string::npos; at = ampersands.find("-", at + 1)) {
+    ampersands[at] = '&';
+  }
   const std::vector<std::pair<std::string, std::string>> documents = {
       {"million", bench::GenerateChecks(1000000)},
+      {"million_with_ampersands", std::move(ampersands)},
       {"long_subject", OneCheck("\"" + std::string(100u << 20, 'a') + "\"")},
+      {"long_subject_of_less_thans", OneCheck("\"" + std::string(100u << 20, '<') + "\"")},
+      {"long_subject_after_an_escape", OneCheck("\"\\\\" + std::string(300000000, 'a') + "\"")},
   };
   for (const auto& [name, document] : documents) {
     e2e::WriteFile(dir.File("in.json"), document);

@@ -45,6 +45,7 @@ class Buffer {
   }
 
   const char* data() const { return data_; }
+  char* data() { return data_; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
   // The bytes before `offset` are no longer read: the whole huge pages among
@@ -90,6 +91,7 @@ class Array {
     std::memcpy(&value, bytes_.data() + i * sizeof(T), sizeof(T));
     return value;
   }
+  void Set(std::size_t i, const T& value) { std::memcpy(bytes_.data() + i * sizeof(T), &value, sizeof(T)); }
   // The values before `count` are no longer read (Buffer::Discard).
   void Discard(std::size_t count) { bytes_.Discard(count * sizeof(T)); }
 
