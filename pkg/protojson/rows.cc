@@ -66,23 +66,14 @@ class RowSink {
       rows_.ends_.Push(end);
     }
   }
-  void Text(Ref message, const Field& field, const internal::Token& token, std::string* unescaped) {
+  [[gnu::always_inline]] void Text(Ref message, const Field& field, const internal::Token& token,
+                                   std::string* unescaped) {
     const Cell* cell = CellOf(message, field);
     if (cell == nullptr || cell->flag) {
       return;
     }
     const auto slot = static_cast<std::size_t>(cell->slot);
-    if (unescaped == nullptr) {
-      texts_[slot] = token.str;
-    } else if (token.str.size() > kRowStoreChunk / 4) {
-      // A long text keeps the lexer's buffer, and goes into the input where
-      // it was written once the document is read (PlaceLongTexts).
-      const std::size_t at = token.pos + 1;
-      long_texts_.push_back(LongText{std::move(*unescaped), at, rows_.size() * rows_.text_columns_ + slot});
-      texts_[slot] = long_texts_.back().text;
-    } else {
-      texts_[slot] = Store(token.str);
-    }
+    texts_[slot] = unescaped == nullptr ? token.str : KeepUnescaped(token, *unescaped, slot);
   }
 
   // Writes each long unescaped text over its own escaped form in `input`,
@@ -137,6 +128,18 @@ class RowSink {
     }
     const Cell& cell = nodes_[static_cast<std::size_t>(message)].cell[Index(field)];
     return cell.slot < 0 ? nullptr : &cell;
+  }
+
+  // An unescaped text of the current row's cell `slot`, which does not live
+  // in the input. A long one keeps the lexer's buffer, and goes into the
+  // input where it was written once the document is read (PlaceLongTexts).
+  [[gnu::noinline]] std::string_view KeepUnescaped(const internal::Token& token, std::string& unescaped,
+                                                   std::size_t slot) {
+    if (token.str.size() <= kRowStoreChunk / 4) {
+      return Store(token.str);
+    }
+    long_texts_.push_back(LongText{std::move(unescaped), token.pos + 1, rows_.size() * rows_.text_columns_ + slot});
+    return long_texts_.back().text;
   }
 
   // An unescaped text, which does not live in the input, is copied to the
