@@ -96,6 +96,13 @@ constexpr bool kWriterChecksCallers = false;
 constexpr bool kWriterChecksCallers = true;
 #endif
 
+// Runs `misuse` on a writer of a fresh buffer.
+void MisuseAFreshWriter(void (*misuse)(jsonwrite::Writer&)) {
+  memory::Buffer out;
+  jsonwrite::Writer writer(out);
+  misuse(writer);
+}
+
 // Each misuse stops the program at the writer's check, in the Debug build.
 TEST(WriterDeathTest, MisuseIsCaught) {
   if (!kWriterChecksCallers) {
@@ -148,13 +155,6 @@ TEST(WriterDeathTest, MisuseIsCaught) {
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
-    EXPECT_DEATH(
-        {
-          memory::Buffer out;
-          jsonwrite::Writer writer(out);
-          c.misuse(writer);
-        },
-        "Assertion")
-        << c.name;
+    EXPECT_DEATH_IF_SUPPORTED(MisuseAFreshWriter(c.misuse), "Assertion") << c.name;
   }
 }
