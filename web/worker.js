@@ -36,10 +36,12 @@ const OUTPUT_PER_INPUT_BYTE = 2.5;
 function ready(size) {
   memory ??= newMemory();
   const want = MEMORY_PER_INPUT_BYTE * size;
-  if (want <= KEPT_MEMORY && memory.buffer.byteLength < want) {
+  const had = memory.buffer.byteLength;
+  if (want <= KEPT_MEMORY && had < want) {
     try {
-      memory.grow(Math.ceil((want - memory.buffer.byteLength) / 65536));
-      new Uint8Array(memory.buffer).fill(0);
+      memory.grow(Math.ceil((want - had) / 65536));
+      // Touches the new pages (zero already); a run clears the ones a run used.
+      new Uint8Array(memory.buffer, had).fill(0);
     } catch {
       // The run grows it as it goes.
     }

@@ -376,7 +376,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
       tok.kind = kString;
       tok.pos = start;
       tok.raw = orig_.substr(start, i + 1 - start);
-      tok.unescaped = out != nullptr;
+      tok.unescaped = out;
       if (out == nullptr) {
         tok.str = orig_.substr(start + 1, i - start - 1);
       } else {

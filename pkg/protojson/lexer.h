@@ -35,9 +35,10 @@ struct Token {
   std::size_t pos = 0;
   std::string_view raw;  // the token as written
   std::string_view str;  // the decoded text of a string or name
-  // Whether `str` is the lexer's unescaped copy (the text had escapes), which
-  // lasts until the token after next, rather than a view of the input.
-  bool unescaped = false;
+  // The lexer's buffer that holds `str` when the text had escapes (it lasts
+  // until the token after next, and a reader may take its bytes, after which
+  // the lexer starts a new one); null when `str` is a view of the input.
+  std::string* unescaped = nullptr;
   bool boolean = false;
 };
 
@@ -106,12 +107,6 @@ class Lexer {
   // Skips one value, checking its tokens like any other; brackets nested
   // deeper than `limit` fail.
   bool Skip(int limit);
-  // The buffer that holds the text of `tok`, a string just read with
-  // `unescaped` set. Its bytes may be taken (moved out); the lexer then
-  // starts a new buffer.
-  std::string* Unescaped(const Token& tok) {
-    return scratch_[0].data() == tok.str.data() ? &scratch_[0] : &scratch_[1];
-  }
   // The offset of the input not yet read (a peeked token counts as read).
   std::size_t Offset() const { return in_; }
 

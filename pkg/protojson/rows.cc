@@ -66,14 +66,13 @@ class RowSink {
       rows_.ends_.Push(end);
     }
   }
-  [[gnu::always_inline]] void Text(Ref message, const Field& field, const internal::Token& token,
-                                   std::string* unescaped) {
+  [[gnu::always_inline]] void Text(Ref message, const Field& field, const internal::Token& token) {
     const Cell* cell = CellOf(message, field);
     if (cell == nullptr || cell->flag) {
       return;
     }
     const auto slot = static_cast<std::size_t>(cell->slot);
-    texts_[slot] = unescaped == nullptr ? token.str : KeepUnescaped(token, *unescaped, slot);
+    texts_[slot] = token.unescaped == nullptr ? token.str : KeepUnescaped(token, slot);
   }
 
   // Writes each long unescaped text over its own escaped form in `input`,
@@ -85,7 +84,6 @@ class RowSink {
       char* at = input.data() + long_text.at;
       std::memcpy(at, long_text.text.data(), long_text.text.size());
       rows_.texts_.Set(long_text.cell, std::string_view(at, long_text.text.size()));
-      long_text.text = std::string();
     }
     long_texts_.clear();
   }
@@ -133,25 +131,18 @@ class RowSink {
   // An unescaped text of the current row's cell `slot`, which does not live
   // in the input. A long one keeps the lexer's buffer, and goes into the
   // input where it was written once the document is read (PlaceLongTexts).
-  [[gnu::noinline]] std::string_view KeepUnescaped(const internal::Token& token, std::string& unescaped,
-                                                   std::size_t slot) {
+  [[gnu::noinline]] std::string_view KeepUnescaped(const internal::Token& token, std::size_t slot) {
     if (token.str.size() <= kRowStoreChunk / 4) {
       return Store(token.str);
     }
-    long_texts_.push_back(LongText{std::move(unescaped), token.pos + 1, rows_.size() * rows_.text_columns_ + slot});
+    long_texts_.push_back(
+        LongText{std::move(*token.unescaped), token.pos + 1, rows_.size() * rows_.text_columns_ + slot});
     return long_texts_.back().text;
   }
 
-  // An unescaped text, which does not live in the input, is copied to the
-  // store:
-  // short ones into the current chunk, long ones into a block of their own,
-  // which leaves the current chunk as it is.
+  // A short unescaped text (at most a quarter chunk), which does not live in
+  // the input, is copied into the store's current chunk.
   std::string_view Store(std::string_view text) {
-    if (text.size() > kRowStoreChunk / 4) {
-      char* block = rows_.store_.emplace_back(std::make_unique<char[]>(text.size())).get();
-      std::memcpy(block, text.data(), text.size());
-      return {block, text.size()};
-    }
     if (current_ == nullptr || store_used_ + text.size() > kRowStoreChunk) {
       current_ = rows_.store_.emplace_back(std::make_unique<char[]>(kRowStoreChunk)).get();
       store_used_ = 0;

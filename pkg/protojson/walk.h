@@ -8,10 +8,10 @@
 //   Ref Child(Ref parent, const Field& field);     // a singular message field
 //   Ref Element(Ref parent, const Field& field);   // a new element of a list
 //   void EndElement(Ref parent, const Field& field, std::size_t end);
-//   void Text(Ref message, const Field& field, const Token& token, std::string* unescaped);
+//   void Text(Ref message, const Field& field, const Token& token);
 //   void Flag(Ref message, const Field& field, bool value);
 // Text and Flag receive list elements too (Field::repeated tells). The text
-// is token.str: a view of the input, or, when `unescaped` is not null, the
+// is token.str: a view of the input, or, when token.unescaped is set, the
 // lexer's unescaped copy in that buffer, which lasts only until the token
 // after next unless the sink takes the buffer's bytes.
 #pragma once
@@ -245,7 +245,7 @@ class Walk {
         return Fail(lex_.FieldError(tok.pos, "invalid value for bool type: " + std::string(tok.raw)));
       case FieldKind::kString:
         if (tok.kind == kString) {
-          sink_.Text(ref, field, tok, tok.unescaped ? lex_.Unescaped(tok) : nullptr);
+          sink_.Text(ref, field, tok);
           return true;
         }
         return Fail(lex_.FieldError(tok.pos, "invalid value for string type: " + std::string(tok.raw)));
