@@ -9,42 +9,96 @@
 #   ./build.sh bench     build and run the benchmark comparison (bench/)
 #   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
 #                        seconds (default 60)
-#   ./build.sh release   reproducible stamped builds from the commit, for Linux
-#                        (x86-64 and arm64), Windows and the web: dist/ gets
-#                        the two Linux archives, the Windows zip, the web
-#                        page's zip, the two Debian packages and SHA256SUMS
-#   ./build.sh release-linux
-#                        only the Linux x86-64 program (build-release/ruleshift,
-#                        what cmake --install installs) and its archive
-#   ./build.sh release-arm64
-#                        only the Linux arm64 program
-#                        (build-release-arm64/ruleshift) and its archive
-#   ./build.sh release-windows
-#                        only the Windows program
-#                        (build-release-windows/ruleshift.exe) and its zip
+#   ./build.sh build PLATFORM
+#                        build the program for one platform of the table
+#                        below into its build folder
+#   ./build.sh test PLATFORM
+#                        build for that platform and run the unit tests and
+#                        the end-to-end tests against its program (through
+#                        the launcher its build writes)
+#   ./build.sh release [PLATFORM]
+#                        reproducible stamped builds from the commit: what
+#                        every platform (or the one named) releases, into
+#                        dist/ with SHA256SUMS
 #   ./build.sh package   the stamped Debian package (dist/ruleshift_*.deb),
 #                        checked with lintian
-#   ./build.sh windows   cross-build build-windows/ruleshift.exe with mingw-w64
-#   ./build.sh test-windows
-#                        cross-build and run the unit tests and the end-to-end
-#                        tests against the exe under wine
-#   ./build.sh arm64     cross-build build-arm64/ruleshift for Linux on arm64
-#   ./build.sh test-arm64
-#                        cross-build and run the unit tests and the end-to-end
-#                        tests against the arm64 program under qemu
-#   ./build.sh web       build the web page (build-release-wasm/web: the page,
-#                        its loader and the WebAssembly module) and its zip in
-#                        dist/
-#   ./build.sh test-web  build for WebAssembly and run the unit tests and the
-#                        end-to-end tests under node, then the page's test in
-#                        headless Chromium
 #   ./build.sh bench-web the web page's size and speed targets in headless
 #                        Chromium (bench/web.mjs)
+#   ./build.sh platforms the table of platforms
 #   ./build.sh help      this list
+#
+# Each platform's short name also works as the commands it always had:
+# ./build.sh arm64 (build), test-arm64, release-arm64; the same for armhf,
+# s390x, windows and web; release-linux for x86-64; ./build.sh web builds
+# the page and its zip.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build libprotobuf-dev protobuf-compiler zlib1g-dev libgtest-dev libbenchmark-dev python3 unicode-data)
+
+# --- The platforms ------------------------------------------------------------
+# One row each, in the order a release builds them:
+#   NAME       as the version line names it
+#   short      the name of its old commands (arm64: ./build.sh arm64,
+#              test-arm64, release-arm64)
+#   folder     its build folders: build-FOLDER (tests) and
+#              build-release-FOLDER; empty for the machine's own (build,
+#              build-release)
+#   toolchain  its CMake toolchain file in cmake/, which names the compiler
+#              and the emulator that starts its programs here; empty for the
+#              machine's own
+#   deps       how its libraries are had: debian (the machine's packages),
+#              multiarch:ARCH (Debian's packages for ARCH beside them), or
+#              prefix:LIBRARY,... (cross-built from Debian's sources, or a
+#              Debian package of another architecture unpacked, by
+#              tools/cross-deps.sh)
+#   packages   what its build and tests need beyond the machine's own build
+#   tests      a function that readies the emulator before the tests, and
+#              one that tests more after them (either may be -)
+#   releases   what it releases: tar (the Linux archive), deb, zip (the
+#              Windows zip), web (the page's zip)
+#   readme     the README sections its archive's README.txt carries
+declare -A SHORT FOLDER TOOLCHAIN DEPS ROW_PACKAGES BEFORE_TESTS AFTER_TESTS RELEASES README_SECTIONS
+PLATFORMS=()
+row() {
+  local name=$1 field
+  shift
+  PLATFORMS+=("$name")
+  for field in "$@"; do
+    case ${field%%=*} in
+      short) SHORT[$name]=${field#*=} ;;
+      folder) FOLDER[$name]=${field#*=} ;;
+      toolchain) TOOLCHAIN[$name]=${field#*=} ;;
+      deps) DEPS[$name]=${field#*=} ;;
+      packages) ROW_PACKAGES[$name]=${field#*=} ;;
+      tests) read -r BEFORE_TESTS[$name] AFTER_TESTS[$name] <<<"${field#*=}" ;;
+      releases) RELEASES[$name]=${field#*=} ;;
+      readme) README_SECTIONS[$name]=${field#*=} ;;
+      *) echo "build.sh: row $name: unknown field $field" >&2 && exit 2 ;;
+    esac
+  done
+}
+LINUX_README="Use|The documents|Catching misspelled keys|Exit status and files|The Linux archive|Licence"
+row linux-amd64 short=linux folder= toolchain= deps=debian packages= tests="- -" releases="tar deb" \
+  readme="$LINUX_README"
+row linux-arm64 short=arm64 folder=arm64 toolchain=aarch64-linux-gnu.cmake deps=multiarch:arm64 \
+  packages="g++-aarch64-linux-gnu qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README"
+row linux-armhf short=armhf folder=armhf toolchain=arm-linux-gnueabihf.cmake deps=multiarch:armhf \
+  packages="g++-arm-linux-gnueabihf qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README"
+row linux-s390x short=s390x folder=s390x toolchain=s390x-linux-gnu.cmake deps=prefix:protobuf,gtest,zlib1g-dev:s390x \
+  packages="g++-s390x-linux-gnu qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README"
+row windows-amd64 short=windows folder=windows toolchain=mingw-w64-x86_64.cmake deps=prefix:protobuf,gtest \
+  packages="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 tmux" tests="start_wine -" releases=zip \
+  readme="Windows|Use|The documents|Catching misspelled keys|Exit status and files|Licence"
+row wasi-wasm32 short=web folder=wasm toolchain=wasm32-wasi.cmake deps=prefix:protobuf,gtest \
+  packages="clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32 binaryen zip" \
+  tests="need_node test_page" releases=web readme=
+
+# --- Set-up -----------------------------------------------------------------
+
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
 
 install_missing() {
   local missing=()
@@ -52,12 +106,60 @@ install_missing() {
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   if ((${#missing[@]})); then
-    local sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
     echo "installing: ${missing[*]}" >&2
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
+}
+
+# Installs Debian's PACKAGE when COMMAND is missing (a node and npm from
+# elsewhere, as nodesource's, serve as well).
+install_command() {
+  command -v "$1" >/dev/null || install_missing "$2"
+}
+
+# Lets apt see Debian's packages for architecture ARCH.
+add_architecture() {
+  if ! dpkg --print-foreign-architectures | grep -qx "$1"; then
+    echo "adding the $1 architecture to dpkg" >&2
+    as_root dpkg --add-architecture "$1"
+    as_root apt-get update -qq
+  fi
+}
+
+# Installs what platform NAME's build needs, and sets `platform_args` to the
+# CMake arguments that build for it.
+setup_platform() {
+  local name=$1 deps=${DEPS[$1]} arch prefix libraries library
+  platform_args=()
+  # shellcheck disable=SC2086 # a list of package names
+  install_missing "${PACKAGES[@]}" ${ROW_PACKAGES[$name]}
+  [[ -z ${TOOLCHAIN[$name]} ]] || platform_args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/${TOOLCHAIN[$name]}")
+  case $deps in
+    debian) ;;
+    multiarch:*)
+      add_architecture "${deps#multiarch:}"
+      arch=${deps#multiarch:}
+      install_missing "libprotobuf-dev:$arch" "zlib1g-dev:$arch" "libgtest-dev:$arch"
+      ;;
+    prefix:*)
+      install_missing dpkg-dev patch
+      IFS=, read -r -a libraries <<<"${deps#prefix:}"
+      for library in "${libraries[@]}"; do
+        [[ $library != *:* ]] || add_architecture "${library#*:}"
+      done
+      prefix=$(tools/cross-deps.sh "cmake/${TOOLCHAIN[$name]}" "${libraries[@]}")
+      platform_args+=(-DRULESHIFT_DEPS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix")
+      ;;
+  esac
+}
+
+# build-FOLDER, or build-release-FOLDER with "release": platform NAME's
+# build folders.
+build_dir() {
+  local kind=build
+  [[ ${2:-} != release ]] || kind=build-release
+  echo "$kind${FOLDER[$1]:+-${FOLDER[$1]}}"
 }
 
 # RULESHIFT_WERROR=ON (as CI sets it) turns every compiler warning into an
@@ -82,67 +184,69 @@ run_tests() {
        / Skipped$/ { skipped = 1 }' "$dir/Testing/Temporary/LastTest.log"
 }
 
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev)
+# --- Building and testing a platform --------------------------------------------
 
-# Cross-builds the Windows program (and, with tests, its unit tests) into
-# build-windows; the dependencies come from a cached prefix.
-build_windows() {
-  local prefix
-  prefix=$(tools/windows-deps.sh)
-  configure_and_build build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DRULESHIFT_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR=wine "$@"
-}
-
-# Linux on arm64: Debian's cross compiler, and Debian's own arm64 builds of
-# the libraries installed beside the machine's (multiarch); the programs run
-# under qemu's user-mode emulator.
-ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user-static libprotobuf-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64)
-
-install_arm64() {
-  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    local sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    echo "adding the arm64 architecture to dpkg" >&2
-    "${sudo[@]}" dpkg --add-architecture arm64
-  fi
-  install_missing "${ARM64_PACKAGES[@]}"
-}
-
-build_arm64() {
-  configure_and_build build-arm64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" "$@"
-}
-
-# The end-to-end tests against a cross-built program: a build of the
-# machine's own in DIR that runs the program through LAUNCHER (a script that
-# starts it under an emulator) and expects the texts of the platform the
-# program's build names.
-test_e2e_through() {
-  local dir=$1 program_build=$2 launcher=$3
-  shift 3
-  TARGETS=ruleshift_e2e configure_and_build "$dir" -DRULESHIFT_E2E_PROGRAM="$launcher" \
-    -DRULESHIFT_E2E_PLATFORM="$(cat "$program_build/platform")" "$@"
-  run_tests "$dir"
-}
-
-# WebAssembly: Debian's clang 19 with wasi-libc and its wasm32 libc++; the
-# dependencies come from a cached prefix (tools/wasm-deps.sh); node runs the
-# module through the page's own loader.
-WEB_PACKAGES=(clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
-  libclang-rt-19-dev-wasm32 binaryen dpkg-dev patch zip)
-
-# Installs Debian's PACKAGE when COMMAND is missing (a node and npm from
-# elsewhere, as nodesource's, serve as well).
-install_command() {
-  command -v "$1" >/dev/null || install_missing "$2"
-}
-
-# Builds for WebAssembly into folder DIR (more CMake arguments may follow).
-build_wasm() {
-  local dir=$1 prefix
+# Builds platform NAME (the program only, unless TARGETS says otherwise) into
+# its build folder; more CMake arguments may follow.
+build_platform() {
+  local name=$1
   shift
-  prefix=$(tools/wasm-deps.sh)
-  configure_and_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi.cmake" \
-    -DRULESHIFT_WASM_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@"
+  setup_platform "$name"
+  configure_and_build "$(build_dir "$name")" "${platform_args[@]}" "$@"
+}
+
+# The unit tests of platform NAME under its emulator, then the end-to-end
+# tests: a build of the machine's own that starts the program through the
+# launcher its build wrote, and expects the texts of the platform that
+# program was built for.
+test_platform() {
+  local name=$1 dir
+  dir=$(build_dir "$name")
+  if [[ $name == "$(host_platform)" ]]; then
+    test_host
+    return
+  fi
+  build_platform "$name" -DRULESHIFT_TESTS=ON
+  [[ ${BEFORE_TESTS[$name]} == - ]] || "${BEFORE_TESTS[$name]}" "$dir"
+  run_tests "$dir"
+  TARGETS=ruleshift_e2e configure_and_build "$dir-e2e" -DRULESHIFT_E2E_PROGRAM="$PWD/$dir/launch" \
+    -DRULESHIFT_E2E_PLATFORM="$(cat "$dir/platform")"
+  run_tests "$dir-e2e"
+  [[ ${AFTER_TESTS[$name]} == - ]] || "${AFTER_TESTS[$name]}" "$dir"
+}
+
+# The README's test command: every test of the machine's own build, plain
+# and sanitized.
+test_host() {
+  install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema zsh fish
+  configure_and_build build -DRULESHIFT_TESTS=ON
+  run_tests build
+  configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRULESHIFT_SANITIZE=ON
+  ASAN_OPTIONS=detect_leaks=1 run_tests build-sanitize
+}
+
+# The platform of this machine's own build.
+host_platform() {
+  case $(dpkg --print-architecture) in
+    amd64) echo linux-amd64 ;;
+    *) echo "linux-$(dpkg --print-architecture)" ;;
+  esac
+}
+
+# wine for the tests: its own prefix in the build tree, a server that stays
+# up for the whole run, no debug chatter, UTF-8, and no TZ (its C runtime
+# misreads IANA zone names).
+start_wine() {
+  export WINEPREFIX=$PWD/$1/wineprefix WINEDEBUG=-all LANG=C.UTF-8
+  unset TZ
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  wine wineboot --init >/dev/null 2>&1
+  trap 'wineserver -k || true' EXIT
+}
+
+need_node() {
+  install_command node nodejs
 }
 
 # The page's folder, DIR/web: the files of web/, the module built in DIR and
@@ -168,37 +272,23 @@ browser_scripts() {
   (cd build-wasm-e2e/browser && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 }
 
-# The stamped module and its page (build-release-wasm/web), and a zip of them
-# in dist/, reproducibly.
-release_web() {
-  TARGETS=ruleshift build_wasm build-release-wasm "${stamps[@]}"
-  web_folder build-release-wasm
-  local top=ruleshift-$version-web
-  rm -rf build-release-wasm/stage && mkdir -p build-release-wasm/stage
-  cp -r build-release-wasm/web "build-release-wasm/stage/$top"
-  find build-release-wasm/stage -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-  rm -f "dist/$top.zip"
-  (cd build-release-wasm/stage && find "$top" | sort | zip -q -X -D "../../dist/$top.zip" -@)
-  echo "dist/$top.zip"
+# The page in headless Chromium, driven by puppeteer-core, against the
+# end-to-end build's native program.
+test_page() {
+  local dir=$1
+  web_folder "$dir" >/dev/null
+  browser_scripts
+  node build-wasm-e2e/browser/page_test.mjs "$dir/web" "$dir-e2e/ruleshift"
 }
 
-# wine for the tests: its own prefix in the build tree, a server that stays
-# up for the whole run, no debug chatter, UTF-8, and no TZ (its C runtime
-# misreads IANA zone names).
-start_wine() {
-  export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all LANG=C.UTF-8
-  unset TZ
-  mkdir -p "$WINEPREFIX"
-  wineserver -p
-  wine wineboot --init >/dev/null 2>&1
-  trap 'wineserver -k || true' EXIT
-}
+# --- Releases ----------------------------------------------------------------
 
 # Release builds are reproducible: the stamps and every time in an archive
 # come from the commit (SOURCE_DATE_EPOCH, unless given), build paths are
 # mapped away (CMake adds -ffile-prefix-map), archive members are sorted and
 # owned by root. Artifacts land in dist/ with their SHA256SUMS.
 release_setup() {
+  install_missing "${PACKAGES[@]}" git
   export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
   export TZ=UTC LC_ALL=C.UTF-8
   version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
@@ -208,76 +298,114 @@ release_setup() {
   mkdir -p dist
 }
 
-# A tar.gz of DIR's folder NAME, reproducibly.
-pack_tar() {
-  tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode=go-w \
-    -C "$1" -cf - "$2" | gzip -9n >"$3"
+# A stage for the archive of platform NAME: sets `stage` (emptied) and `top`,
+# the one folder the archive holds.
+new_stage() {
+  local dir
+  dir=$(build_dir "$1" release)
+  stage=$dir/stage
+  top=ruleshift-$version-$(cat "$dir/platform")
+  rm -rf "$stage" && mkdir -p "$stage/$top"
 }
 
-# The archive of the Linux program of build folder DIR for other
-# distributions, named after the platform the build is for: the program,
-# its notices, and the manual page, completions and schemas of the machine's
-# own build-release (what `cmake --install` installs), with the users'
-# README and an install script.
-linux_archive() {
-  local dir=$1 top stage=$1/stage
-  top=ruleshift-$version-$(cat "$dir/platform")
-  rm -rf "$stage" && mkdir -p "$stage/$top/completions" "$stage/$top/schemas"
-  cp "$dir/ruleshift" build-release/ruleshift.1 LICENSE "$dir/THIRD-PARTY-NOTICES.txt" \
-    packaging/install.sh "$stage/$top/"
-  cp -r "$dir/licenses" "$stage/$top/"
-  tools/user-readme.sh linux >"$stage/$top/README.txt"
-  cp build-release/completions/* "$stage/$top/completions/"
-  cp build-release/jsonschema/*.json "$stage/$top/schemas/"
-  pack_tar "$stage" "$top" "dist/$top.tar.gz"
+# A tar.gz of the stage's folder, reproducibly.
+pack_tar() {
+  tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode=go-w \
+    -C "$stage" -cf - "$top" | gzip -9n >"dist/$top.tar.gz"
   echo "dist/$top.tar.gz"
 }
 
-# Linux on x86-64: build-release/ruleshift and its archive.
-release_linux() {
-  configure_and_build build-release "${stamps[@]}"
-  ./build-release/ruleshift --version
-  linux_archive build-release
-}
-
-# Linux on arm64: build-release-arm64/ruleshift, cross-built, and its
-# archive; what the generators write comes from build-release.
-release_arm64() {
-  configure_and_build build-release "${stamps[@]}"
-  configure_and_build build-release-arm64 "${stamps[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DRULESHIFT_HOST_BUILD="$PWD/build-release"
-  /usr/bin/qemu-aarch64-static build-release-arm64/ruleshift --version
-  linux_archive build-release-arm64
-}
-
-# Windows: build-release-windows/ruleshift.exe, and a zip of one folder with
-# it, the users' README and the licence as text files a double-click opens,
-# the notices and the JSON Schemas (written by a host build).
-release_windows() {
-  local prefix
-  prefix=$(tools/windows-deps.sh)
-  TARGETS=ruleshift configure_and_build build-release-windows "${stamps[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DRULESHIFT_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_PREFIX_PATH="$prefix"
-  TARGETS=jsonschema configure_and_build build-release "${stamps[@]}"
-  local top stage=build-release-windows/stage
-  top=ruleshift-$version-$(cat build-release-windows/platform)
-  rm -rf "$stage" && mkdir -p "$stage/$top/schemas"
-  cp build-release-windows/ruleshift.exe build-release-windows/THIRD-PARTY-NOTICES.txt "$stage/$top/"
-  cp -r build-release-windows/licenses "$stage/$top/"
-  sed 's/$/\r/' LICENSE >"$stage/$top/LICENSE.txt"
-  tools/user-readme.sh windows >"$stage/$top/README.txt"
-  cp build-release/jsonschema/*.json "$stage/$top/schemas/"
+# A zip of the stage's folder, reproducibly.
+pack_zip() {
+  install_missing zip
   find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   rm -f "dist/$top.zip"
-  (cd "$stage" && find "$top" | sort | zip -q -X -D "../../dist/$top.zip" -@)
+  (cd "$stage" && find "$top" | sort | zip -q -X -D "$OLDPWD/dist/$top.zip" -@)
   echo "dist/$top.zip"
 }
 
-# The Debian package of what `cmake --install` installs from build folder
-# DIR (configured and built already), checked by lintian.
+# The machine's own release build: the manual page, completions and schemas
+# every archive carries come from it (the texts do not depend on the
+# platform).
+host_release_build() {
+  [[ -n ${host_release_built:-} ]] && return
+  configure_and_build build-release "${stamps[@]}"
+  host_release_built=1
+}
+
+# The stamped build of platform NAME in build-release-FOLDER, and its
+# version line through the build's launcher.
+release_build() {
+  local name=$1 dir
+  dir=$(build_dir "$name" release)
+  host_release_build
+  if [[ $name != "$(host_platform)" ]]; then
+    setup_platform "$name"
+    TARGETS=ruleshift configure_and_build "$dir" "${stamps[@]}" "${platform_args[@]}" \
+      -DRULESHIFT_HOST_BUILD="$PWD/build-release"
+  fi
+  # The Linux programs say what they are, through qemu where they must.
+  [[ " ${RELEASES[$name]} " != *" tar "* ]] || "$dir/launch" --version
+}
+
+# The users' README of platform NAME, as text for its archive.
+user_readme() {
+  local sections
+  IFS='|' read -r -a sections <<<"${README_SECTIONS[$1]}"
+  tools/user-readme.sh "$1" "$version" "${sections[@]}"
+}
+
+# The Linux archive: the program, its notices, and the manual page,
+# completions and schemas of the machine's own build (what `cmake --install`
+# installs), with the users' README and an install script.
+release_tar() {
+  local name=$1 dir
+  dir=$(build_dir "$name" release)
+  new_stage "$name"
+  mkdir -p "$stage/$top/completions" "$stage/$top/schemas"
+  cp "$dir/ruleshift" build-release/ruleshift.1 LICENSE "$dir/THIRD-PARTY-NOTICES.txt" \
+    packaging/install.sh "$stage/$top/"
+  cp -r "$dir/licenses" "$stage/$top/"
+  user_readme "$name" >"$stage/$top/README.txt"
+  cp build-release/completions/* "$stage/$top/completions/"
+  cp build-release/jsonschema/*.json "$stage/$top/schemas/"
+  pack_tar
+}
+
+# The Windows zip: one folder with the exe, the users' README and the
+# licence as text files a double-click opens, the notices and the JSON
+# Schemas.
+release_zip() {
+  local name=$1 dir
+  dir=$(build_dir "$name" release)
+  new_stage "$name"
+  mkdir -p "$stage/$top/schemas"
+  cp "$dir/ruleshift.exe" "$dir/THIRD-PARTY-NOTICES.txt" "$stage/$top/"
+  cp -r "$dir/licenses" "$stage/$top/"
+  sed 's/$/\r/' LICENSE >"$stage/$top/LICENSE.txt"
+  user_readme "$name" >"$stage/$top/README.txt"
+  cp build-release/jsonschema/*.json "$stage/$top/schemas/"
+  pack_zip
+}
+
+# The web page's zip: the page, its loader and the module.
+release_web() {
+  local name=$1 dir
+  dir=$(build_dir "$name" release)
+  web_folder "$dir" >/dev/null
+  stage=$dir/stage
+  top=ruleshift-$version-web
+  rm -rf "$stage" && mkdir -p "$stage"
+  cp -r "$dir/web" "$stage/$top"
+  pack_zip
+}
+
+# The Debian package of what `cmake --install` installs from the platform's
+# release build, checked by lintian.
 release_deb() {
-  local dir=$1 deb
+  local dir deb
+  dir=$(build_dir "$1" release)
+  install_missing lintian
   (cd "$dir" && rm -f ruleshift_*.deb && cpack -G DEB >/dev/null)
   deb=$(ls "$dir"/ruleshift_*.deb)
   # As root (CI and the README's machine), lintian would warn about it.
@@ -286,12 +414,65 @@ release_deb() {
   echo "dist/$(basename "$deb")"
 }
 
+# Everything platform NAME releases.
+release_platform() {
+  local name=$1 kind
+  release_build "$name"
+  for kind in ${RELEASES[$name]}; do
+    "release_$kind" "$name"
+  done
+}
+
 release_checksums() {
   (cd dist && find . -maxdepth 1 -type f ! -name SHA256SUMS | sed 's|^\./||' | sort | xargs sha256sum >SHA256SUMS)
   echo "dist/SHA256SUMS"
 }
 
-case "${1:-build}" in
+# The platform named $1 (or whose short name it is), or nothing.
+platform_named() {
+  local name
+  for name in "${PLATFORMS[@]}"; do
+    if [[ ${SHORT[$name]} == "$1" || $name == "$1" ]]; then
+      echo "$name"
+      return
+    fi
+  done
+}
+
+platform_or_fail() {
+  local name
+  name=$(platform_named "$1")
+  if [[ -z $name ]]; then
+    echo "build.sh: no platform $1 (./build.sh platforms lists them)" >&2
+    exit 2
+  fi
+  echo "$name"
+}
+
+# --- Commands ---------------------------------------------------------------
+
+command=${1:-build}
+shift || true
+# The old names: SHORT, test-SHORT and release-SHORT for a row's build, tests
+# and release; web builds the page's release.
+if [[ $command == web ]]; then
+  set -- wasi-wasm32
+  command=release
+elif [[ $command =~ ^(test|release)-(.*)$ ]] && [[ -n $(platform_named "${BASH_REMATCH[2]}") ]]; then
+  set -- "$(platform_named "${BASH_REMATCH[2]}")"
+  command=${BASH_REMATCH[1]}
+elif [[ -n $(platform_named "$command") ]]; then
+  set -- "$(platform_named "$command")"
+  command=build
+fi
+
+# The platform a command names, if any.
+platform=
+if [[ $command =~ ^(test|build|release|readme)$ ]] && (($#)); then
+  platform=$(platform_or_fail "$1")
+fi
+
+case $command in
   example)
     install_missing "${PACKAGES[@]}"
     TARGETS=ruleshift configure_and_build build
@@ -300,15 +481,21 @@ case "${1:-build}" in
     echo "converted examples/assertions.json with build/ruleshift" >&2
     ;;
   test)
-    install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema zsh fish
-    configure_and_build build
-    run_tests build
-    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRULESHIFT_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 run_tests build-sanitize
+    if [[ -n $platform ]]; then
+      test_platform "$platform"
+    else
+      test_host
+    fi
     ;;
   build)
-    install_missing "${PACKAGES[@]}"
-    TARGETS=ruleshift configure_and_build build
+    if [[ -n $platform && $platform != "$(host_platform)" ]]; then
+      TARGETS=ruleshift build_platform "$platform" -DRULESHIFT_TESTS=OFF
+      ls "$(build_dir "$platform")"/ruleshift{,.exe,.wasm} 2>/dev/null || true
+    else
+      install_missing "${PACKAGES[@]}"
+      TARGETS=ruleshift configure_and_build build
+      echo build/ruleshift
+    fi
     ;;
   bench)
     install_missing "${PACKAGES[@]}" jq time
@@ -318,7 +505,7 @@ case "${1:-build}" in
   fuzz)
     install_missing "${PACKAGES[@]}" libclang-rt-14-dev binutils
     TARGETS="fuzz_decode fuzz_cli fuzz_writer" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    seconds=${2:-60}
+    seconds=${1:-60}
     for target in decode cli writer; do
       seeds=fuzz/seeds/$target
       [[ $target == writer ]] && seeds=fuzz/seeds/decode
@@ -328,108 +515,51 @@ case "${1:-build}" in
         -artifact_prefix=build-fuzz/findings/ "build-fuzz/corpus/$target" "$seeds" 2>&1 | grep -E "^(Done|stat::number_of_executed_units|==.*ERROR|SUMMARY)"
     done
     ;;
-  release | release-linux | release-windows | release-arm64)
-    install_missing "${PACKAGES[@]}" git
+  release)
     release_setup
-    if [[ $1 == release || $1 == release-linux ]]; then
-      release_linux
-    fi
-    if [[ $1 == release || $1 == release-arm64 ]]; then
-      install_arm64
-      release_arm64
-    fi
-    if [[ $1 == release || $1 == release-windows ]]; then
-      install_missing "${WINDOWS_PACKAGES[@]}" zip
-      release_windows
-    fi
-    if [[ $1 == release ]]; then
-      install_missing "${WEB_PACKAGES[@]}"
-      release_web
-      install_missing lintian
-      release_deb build-release
-      release_deb build-release-arm64
+    if [[ -n $platform ]]; then
+      release_platform "$platform"
+    else
+      for name in "${PLATFORMS[@]}"; do
+        release_platform "$name"
+      done
     fi
     release_checksums
     ;;
   package)
-    install_missing "${PACKAGES[@]}" git lintian
+    install_missing lintian
     release_setup
-    configure_and_build build-release "${stamps[@]}"
-    release_deb build-release
+    host_release_build
+    release_deb "$(host_platform)"
     release_checksums
-    ;;
-  windows)
-    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-    TARGETS=ruleshift build_windows -DRULESHIFT_TESTS=OFF
-    echo "build-windows/ruleshift.exe"
-    ;;
-  test-windows)
-    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" wine wine64 tmux
-    build_windows -DRULESHIFT_TESTS=ON
-    start_wine
-    run_tests build-windows
-    # The end-to-end tests are a host program that runs the exe under wine.
-    mkdir -p build-windows-e2e
-    printf '#!/bin/sh\nexec wine %s "$@"\n' "$PWD/build-windows/ruleshift.exe" >build-windows-e2e/ruleshift-wine
-    chmod +x build-windows-e2e/ruleshift-wine
-    test_e2e_through build-windows-e2e build-windows "$PWD/build-windows-e2e/ruleshift-wine"
-    ;;
-  arm64)
-    install_missing "${PACKAGES[@]}"
-    install_arm64
-    TARGETS=ruleshift build_arm64 -DRULESHIFT_TESTS=OFF
-    echo "build-arm64/ruleshift"
-    ;;
-  test-arm64)
-    install_missing "${PACKAGES[@]}"
-    install_arm64
-    build_arm64 -DRULESHIFT_TESTS=ON
-    run_tests build-arm64
-    # This machine's kernel cannot start an arm64 program: the end-to-end
-    # tests, a host program, start it through qemu.
-    mkdir -p build-arm64-e2e
-    printf '#!/bin/sh\nexec /usr/bin/qemu-aarch64-static %s "$@"\n' "$PWD/build-arm64/ruleshift" >build-arm64-e2e/ruleshift-qemu
-    chmod +x build-arm64-e2e/ruleshift-qemu
-    test_e2e_through build-arm64-e2e build-arm64 "$PWD/build-arm64-e2e/ruleshift-qemu" -DRULESHIFT_E2E_EMULATED=ON
-    ;;
-  web)
-    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}" git
-    release_setup
-    release_web
-    release_checksums
-    ;;
-  test-web)
-    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-    install_command node nodejs
-    build_wasm build-wasm -DRULESHIFT_TESTS=ON
-    run_tests build-wasm
-    # The end-to-end tests: a host program that runs the module under node.
-    mkdir -p build-wasm-e2e
-    printf '#!/bin/sh\nexec node %s %s "$@"\n' "$PWD/tests/web/run.mjs" "$PWD/build-wasm/ruleshift.wasm" \
-      >build-wasm-e2e/ruleshift-node
-    chmod +x build-wasm-e2e/ruleshift-node
-    test_e2e_through build-wasm-e2e build-wasm "$PWD/build-wasm-e2e/ruleshift-node"
-    # The page in headless Chromium, driven by puppeteer-core (pinned in
-    # tests/web/package-lock.json), against the e2e build's native program.
-    web_folder build-wasm
-    browser_scripts
-    node build-wasm-e2e/browser/page_test.mjs build-wasm/web build-wasm-e2e/ruleshift
     ;;
   bench-web)
-    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-    install_command node nodejs
-    TARGETS=ruleshift build_wasm build-wasm
+    TARGETS=ruleshift build_platform wasi-wasm32
+    need_node
     web_folder build-wasm
     TARGETS=ruleshift configure_and_build build-wasm-e2e
     browser_scripts
     node build-wasm-e2e/browser/web.mjs build-wasm/web build-wasm-e2e/ruleshift
+    ;;
+  readme)
+    # The users' README.txt of a platform's archive: readme PLATFORM VERSION.
+    version=${2:?usage: $0 readme PLATFORM VERSION}
+    user_readme "$platform"
+    ;;
+  platforms)
+    printf '%-14s %-8s %-26s %-28s %s\n' platform short toolchain dependencies releases
+    for name in "${PLATFORMS[@]}"; do
+      printf '%-14s %-8s %-26s %-28s %s\n' "$name" "${SHORT[$name]}" "${TOOLCHAIN[$name]:--}" "${DEPS[$name]}" \
+        "${RELEASES[$name]}"
+    done
     ;;
   help | -h | --help)
     # The commands, as the comment at the top of this file lists them.
     sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|release-linux|release-windows|release-arm64|package|windows|test-windows|arm64|test-arm64|web|test-web|bench-web|help]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|package|bench-web|platforms|help] [PLATFORM]" >&2
+    echo "       $0 SHORT|test-SHORT|release-SHORT (SHORT: $(for n in "${PLATFORMS[@]}"; do printf '%s ' "${SHORT[$n]}"; done | sed 's/ $//'))" >&2
     exit 2
     ;;
 esac

@@ -2,15 +2,19 @@
 # control-flow protection (CET notes on x86-64; pointer authentication and
 # branch target identification on arm64), and checked string and memory
 # calls where the code is optimised (the sanitizers check those themselves).
-# WebAssembly has none of them: its stack of calls is out of the program's
-# reach, and its control flow is checked by the runtime.
+# Each flag is used where the target's compiler takes it: 32-bit ARM has no
+# stack-clash probes in g++ 12, and only x86-64 and arm64 have control-flow
+# protection. WebAssembly has none of them: its stack of calls is out of the
+# program's reach, and its control flow is checked by the runtime.
+include(CheckCXXCompilerFlag)
 if(NOT RULESHIFT_WASI)
-  add_compile_options(-fstack-protector-strong -fstack-clash-protection)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-    add_compile_options(-mbranch-protection=standard)
-  else()
-    add_compile_options(-fcf-protection)
-  endif()
+  foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+    string(MAKE_C_IDENTIFIER "RULESHIFT_HAS${flag}" supported)
+    check_cxx_compiler_flag(${flag} ${supported})
+    if(${supported})
+      add_compile_options(${flag})
+    endif()
+  endforeach()
   # mingw-w64 takes the stack protector's runtime from libssp, which the
   # driver adds when linking with the flag.
   add_link_options(-fstack-protector-strong)
@@ -20,7 +24,19 @@ if(NOT RULESHIFT_WASI)
 endif()
 
 # The program's own link hardening on Linux: a static PIE (its address is
-# randomised) whose relocations are read-only once resolved.
+# randomised) whose relocations are read-only once resolved. Where the C
+# library has no start-up code for a static PIE (Debian's glibc for armhf
+# and s390x), the program is plainly static.
+include(CheckCXXSourceCompiles)
+if(NOT RULESHIFT_WASI AND NOT WIN32)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  check_cxx_source_compiles("int main() { return 0; }" RULESHIFT_HAS_STATIC_PIE)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
 function(ruleshift_harden_program target)
-  target_link_options(${target} PRIVATE -static-pie -Wl,-z,relro -Wl,-z,now)
+  if(RULESHIFT_HAS_STATIC_PIE)
+    target_link_options(${target} PRIVATE -static-pie -Wl,-z,relro -Wl,-z,now)
+  else()
+    target_link_options(${target} PRIVATE -static -Wl,-z,relro -Wl,-z,now)
+  endif()
 endfunction()

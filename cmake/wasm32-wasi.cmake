@@ -1,7 +1,7 @@
 # Building for WebAssembly (WASI preview 1) with Debian's clang 19, wasi-libc
 # and its wasm32 libc++ (no threads, no exceptions). protobuf, zlib and
-# GoogleTest come from a prefix that tools/wasm-deps.sh builds
-# (RULESHIFT_WASM_PREFIX); protoc and python3 are the build machine's.
+# GoogleTest come from a prefix that tools/cross-deps.sh builds
+# (RULESHIFT_DEPS_PREFIX); protoc and python3 are the build machine's.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
@@ -19,7 +19,7 @@ set(CMAKE_C_FLAGS_INIT "--sysroot=/usr -mbulk-memory")
 set(CMAKE_CXX_FLAGS_INIT "--sysroot=/usr -mbulk-memory -fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-set(CMAKE_FIND_ROOT_PATH ${RULESHIFT_WASM_PREFIX})
+set(CMAKE_FIND_ROOT_PATH ${RULESHIFT_DEPS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Sourced by the dependency builders (windows-deps.sh, wasm-deps.sh).
+# Sourced by the dependency builder (cross-deps.sh).
 #
 #   cached_prefix NAME KEY
 #

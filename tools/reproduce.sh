@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Checks that a release can be reproduced: builds `./build.sh release` from
 # two fresh clones of HEAD in different folders, one after the other, and
-# compares every artifact byte for byte (the Linux programs for x86-64 and
-# arm64, the Windows exe, the two Linux archives, the Windows zip, the two
-# Debian packages). On a
+# compares every artifact byte for byte: each platform's program and
+# everything in dist/ (archives, zips, Debian packages, SHA256SUMS). On a
 # difference, diffoscope (installed when missing) shows where.
 #
 #   tools/reproduce.sh
@@ -20,7 +19,10 @@ for dir in "${dirs[@]}"; do
   (cd "$dir" && ./build.sh release >"$work/$(basename "$(dirname "$dir")").log" 2>&1) ||
     { echo "reproduce: the release build in $dir failed" >&2; tail -20 "$work/$(basename "$(dirname "$dir")").log" >&2; exit 1; }
 done
-artifacts=(build-release/ruleshift build-release-arm64/ruleshift build-release-windows/ruleshift.exe build-release-wasm/ruleshift.wasm)
+artifacts=()
+while read -r file; do
+  artifacts+=("$file")
+done < <(cd "${dirs[0]}" && ls -d build-release*/ruleshift build-release*/ruleshift.exe build-release*/ruleshift.wasm 2>/dev/null)
 while read -r file; do
   artifacts+=("dist/$file")
 done < <(cd "${dirs[0]}" && ls dist)

@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
 # Writes the README.txt of a release archive: the README's opening
 # paragraph and the sections a user of that archive needs, as plain text
-# (no code fences, no backticks, links as their text).
+# (no code fences, no backticks, links as their text), with the version and
+# the platform filled in where the README says <version> and <platform>:
 #
-#   tools/user-readme.sh linux|windows > README.txt
+#   tools/user-readme.sh PLATFORM VERSION SECTION... > README.txt
 #
-# The Windows text has CRLF line ends, so that Notepad of any age shows it.
+# Inside a section, a block between "<!-- archives: KIND... -->" and
+# "<!-- archives: end -->" is kept only in the archives of those kinds
+# (linux for linux-*, windows for windows-*; none keeps it out of every
+# archive: lines for those who build from source). The Windows text has
+# CRLF line ends, so that Notepad of any age shows it.
 set -euo pipefail
 readme=$(dirname "$0")/../README.md
-case ${1:-} in
-  linux) sections=("Use" "The documents" "Catching misspelled keys" "Exit status and files" "The Linux archive" "Licence") ;;
-  windows) sections=("Windows" "Use" "The documents" "Catching misspelled keys" "Exit status and files" "Licence") ;;
-  *)
-    echo "usage: $0 linux|windows" >&2
-    exit 2
-    ;;
-esac
+if (($# < 3)); then
+  echo "usage: $0 PLATFORM VERSION SECTION..." >&2
+  exit 2
+fi
+platform=$1
+version=$2
+shift 2
+kind=${platform%%-*}
 
-# One "## NAME" section of the README, without its heading; fails when the
-# README has no such section.
+# One "## NAME" section of the README, without its heading and with only the
+# archive blocks of this kind; fails when the README has no such section.
 section() {
-  awk -v want="## $1" '
+  awk -v want="## $1" -v kind="$kind" '
     $0 == want { inside = 1; found = 1; next }
     /^## / { inside = 0 }
-    inside { print }
+    !inside { next }
+    /^<!-- archives: end -->$/ { keep = 1; next }
+    /^<!-- archives: .* -->$/ {
+      keep = 0
+      n = split(substr($0, 15, length($0) - 18), kinds, " ")
+      for (i = 1; i <= n; i++) if (kinds[i] == kind) keep = 1
+      next
+    }
+    keep != 0 { print }
+    BEGIN { keep = 1 }
     END { exit found ? 0 : 1 }' "$readme" || {
     echo "user-readme: README.md has no section \"$1\"" >&2
     return 1
@@ -31,7 +45,8 @@ section() {
 }
 
 plain() {
-  sed -e '/^```/d' -e 's/`//g' -e 's/\[\([^]]*\)\]([^)]*)/\1/g'
+  sed -e '/^```/d' -e 's/`//g' -e 's/\[\([^]]*\)\]([^)]*)/\1/g' -e "s/<version>/$version/g" \
+    -e "s/<platform>/$platform/g"
 }
 
 {
@@ -41,9 +56,9 @@ plain() {
   # The opening paragraph: from the line after the title to the first
   # blank line.
   sed -n '3,/^$/p' "$readme" | plain
-  for name in "${sections[@]}"; do
+  for name in "$@"; do
     echo "$name"
     printf '%s\n' "$(printf '%s' "$name" | sed 's/./-/g')"
     section "$name" | plain
   done
-} | if [[ $1 == windows ]]; then sed 's/$/\r/'; else cat; fi
+} | if [[ $kind == windows ]]; then sed 's/$/\r/'; else cat; fi

@@ -119,8 +119,10 @@ std::vector<Value> DefaultValues(const std::vector<FlagInfo>& flags) {
 
 FlagInfo HelpFlag() {
   FlagInfo help = FlagInfo::Switch("Help");
-  help.short_name = "h";
-  help.help = "Show context-sensitive help.";
+  // Move-assigned: g++ 12 at -O3 sees a bogus overlap in assigning a
+  // literal here on 32-bit targets (-Wrestrict).
+  help.short_name = std::string("h");
+  help.help = std::string("Show context-sensitive help.");
   return help;
 }
 

@@ -57,13 +57,32 @@ done
 "$archive/install.sh" --bogus >/dev/null 2>&1
 [[ $? == 2 ]] && ok || fail "an unknown option is not a usage error"
 
-# The users' READMEs: every section they take exists; Windows' has CRLF.
-for platform in linux windows; do
-  if text=$("$src/tools/user-readme.sh" $platform); then ok; else fail "user-readme.sh $platform failed"; fi
-  grep -q '```' <<<"$text" && fail "user-readme.sh $platform left a code fence" || ok
+# A program for another processor (here an s390x ELF header, big-endian)
+# is refused before anything is installed.
+foreign=$work/foreign
+mkdir -p "$foreign"
+cp "$archive/install.sh" "$foreign/"
+printf '\177ELF\002\002\001\000\000\000\000\000\000\000\000\000\000\002\000\026' >"$foreign/ruleshift"
+out=$(env -i HOME="$work/foreign-home" PATH=/usr/bin:/bin "$foreign/install.sh" 2>&1)
+[[ $? == 1 ]] && ok || fail "a foreign program is installed"
+grep -q "program is for s390x and this machine is $(uname -m)" <<<"$out" && ok || fail "a foreign program: $out"
+[[ ! -e $work/foreign-home ]] && ok || fail "a foreign program: files were installed"
+
+# The users' READMEs of every platform's archive: every section they take
+# exists, the version and platform are filled in, no archive keeps another
+# platform's or a developer's lines; Windows' has CRLF.
+for platform in linux-amd64 linux-armhf windows-amd64; do
+  if text=$("$src/build.sh" readme $platform 9.8.7); then ok; else fail "the README of $platform: none"; fi
+  grep -q '```' <<<"$text" && fail "the README of $platform left a code fence" || ok
+  grep -q -e '<version>' -e '<platform>' -e '<!--' -e 'build\.sh' -e 'cmake --install' <<<"$text" &&
+    fail "the README of $platform keeps a placeholder, a marker or a developer's line" || ok
 done
-crlf=$("$src/tools/user-readme.sh" windows | grep -c $'\r$')
-lines=$("$src/tools/user-readme.sh" windows | wc -l)
+grep -q 'ruleshift-9.8.7-linux-armhf/install.sh' <<<"$("$src/build.sh" readme linux-armhf 9.8.7)" && ok ||
+  fail "the armhf README does not name its own folder"
+windows=$("$src/build.sh" readme windows-amd64 9.8.7)
+grep -q -e 'timeout -k' -e '--stdin <' -e 'XDG_DATA_HOME' <<<"$windows" && fail "the Windows README keeps Linux lines" || ok
+crlf=$(grep -c $'\r$' <<<"$windows")
+lines=$(wc -l <<<"$windows")
 [[ $crlf == "$lines" ]] && ok || fail "the Windows README has $crlf CRLF lines of $lines"
 
 echo "$passed passed, $([[ $status == 0 ]] && echo 0 || echo some) failed"

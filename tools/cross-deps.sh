@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the libraries a target without Debian packages of its own needs,
+# with that target's toolchain file, into a prefix outside the clone, and
+# prints the prefix:
+#
+#   tools/cross-deps.sh TOOLCHAIN-FILE LIBRARY...
+#
+# LIBRARY is protobuf (Debian's source package of the host protoc's version,
+# static, without tests, protoc or libprotoc; with our patch for a build
+# without threads, which only WebAssembly takes), gtest (the sources
+# libgtest-dev ships, through tools/deps/gtest), or PACKAGE:ARCH, Debian's
+# binary package for that architecture, unpacked into the prefix without
+# installing it (for a library the tests alone link, where the package
+# cannot stand beside the machine's own). The prefix is keyed by one rule for every
+# target: the compiler the toolchain file names (its Debian package and
+# version), the toolchain file, each library's source version, and the
+# flags (this script, the patch and the GoogleTest build). A second run with
+# the same key finds the prefix and builds nothing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+if (($# < 2)); then
+  echo "usage: $0 TOOLCHAIN-FILE LIBRARY..." >&2
+  exit 2
+fi
+toolchain=$(readlink -f "$1")
+shift
+libraries=("$@")
+patch_file=$here/tools/deps/protobuf-no-threads.patch
+
+# The version of the Debian source each library is built from.
+source_version() {
+  case $1 in
+    protobuf) "$here/tools/package-version.sh" libprotobuf-dev ;;
+    gtest) "$here/tools/package-version.sh" libgtest-dev ;;
+    *:*) apt-cache show --no-all-versions "$1" | sed -n 's/^Version: //p' ;;
+    *)
+      echo "cross-deps: unknown library $1 (protobuf, gtest or PACKAGE:ARCH)" >&2
+      exit 2
+      ;;
+  esac
+}
+
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \([^ )]*\))$/\1/p' "$toolchain")
+compiler_path=$(readlink -f "$(command -v "$compiler")") || {
+  echo "cross-deps: $toolchain names the compiler $compiler, which is not installed" >&2
+  exit 1
+}
+compiler_package=$(dpkg -S "$compiler_path" | head -n1 | sed 's/: .*//')
+key=$({
+  echo "$compiler_package $("$here/tools/package-version.sh" "$compiler_package")"
+  cat "$toolchain"
+  for library in "${libraries[@]}"; do
+    echo "$library $(source_version "$library")"
+  done
+  cat "$0" "$patch_file" "$here/tools/deps/gtest/CMakeLists.txt"
+} | sha256sum | cut -c1-16)
+# shellcheck source=tools/deps-cache.sh
+source "$here/tools/deps-cache.sh"
+cached_prefix "$(basename "$toolchain" .cmake)" "$key"
+
+cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRULESHIFT_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_INSTALL_PREFIX="$prefix")
+# Configures SOURCE in the work folder's NAME-build with the target's
+# toolchain (more CMake arguments may follow), builds it and installs it.
+build_into_prefix() {
+  local name=$1 tree=$2
+  shift 2
+  echo "building $name $(source_version "$name") for $(basename "$toolchain" .cmake)" >&2
+  cmake -S "$tree" -B "$work/$name-build" "${cross[@]}" "$@" >/dev/null
+  cmake --build "$work/$name-build" -j"$jobs" >/dev/null
+  cmake --install "$work/$name-build" >/dev/null
+}
+
+for library in "${libraries[@]}"; do
+  case $library in
+    protobuf)
+      tree=$("$here/tools/debian-source.sh" protobuf "$(source_version protobuf)" "$work")
+      patch -d "$tree" -p1 -s <"$patch_file"
+      build_into_prefix protobuf "$tree" -Dprotobuf_BUILD_TESTS=OFF -Dprotobuf_BUILD_PROTOC_BINARIES=OFF \
+        -Dprotobuf_BUILD_LIBPROTOC=OFF -Dprotobuf_BUILD_SHARED_LIBS=OFF -Dprotobuf_WITH_ZLIB=OFF \
+        -Dprotobuf_MSVC_STATIC_RUNTIME=OFF
+      ;;
+    *:*)
+      echo "unpacking $library $(source_version "$library")" >&2
+      (cd "$work" && apt-get download -qq "$library=$(source_version "$library")")
+      dpkg-deb -x "$work/${library%%:*}_"*"_${library#*:}.deb" "$work/unpacked"
+      mkdir -p "$prefix/include" "$prefix/lib"
+      cp -r "$work/unpacked/usr/include/." "$prefix/include/"
+      # The static libraries: the shared ones' targets are not unpacked.
+      find "$work/unpacked/usr/lib" -name '*.a' -exec cp {} "$prefix/lib/" \;
+      ;;
+    gtest)
+      build_into_prefix gtest "$here/tools/deps/gtest"
+      ;;
+  esac
+done
+touch "$prefix/.complete"
+echo "$prefix"
