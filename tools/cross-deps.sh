@@ -14,7 +14,7 @@
 # cannot stand beside the machine's own). The prefix is keyed by one rule for every
 # target: the compiler the toolchain file names (its Debian package and
 # version), the toolchain file, each library's source version, and the
-# flags (this script, the patch and the GoogleTest build). A second run with
+# flags (protobuf's, the patch and the GoogleTest build). A second run with
 # the same key finds the prefix and builds nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +26,9 @@ toolchain=$(readlink -f "$1")
 shift
 libraries=("$@")
 patch_file=$here/tools/deps/protobuf-no-threads.patch
+# How protobuf is built: static, without tests, protoc or libprotoc.
+protobuf_flags=(-Dprotobuf_BUILD_TESTS=OFF -Dprotobuf_BUILD_PROTOC_BINARIES=OFF -Dprotobuf_BUILD_LIBPROTOC=OFF
+  -Dprotobuf_BUILD_SHARED_LIBS=OFF -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_MSVC_STATIC_RUNTIME=OFF)
 
 # The version of the Debian source each library is built from.
 source_version() {
@@ -52,7 +55,8 @@ key=$({
   for library in "${libraries[@]}"; do
     echo "$library $(source_version "$library")"
   done
-  cat "$0" "$patch_file" "$here/tools/deps/gtest/CMakeLists.txt"
+  echo "${protobuf_flags[*]}"
+  cat "$patch_file" "$here/tools/deps/gtest/CMakeLists.txt"
 } | sha256sum | cut -c1-16)
 # shellcheck source=tools/deps-cache.sh
 source "$here/tools/deps-cache.sh"
@@ -76,13 +80,11 @@ for library in "${libraries[@]}"; do
     protobuf)
       tree=$("$here/tools/debian-source.sh" protobuf "$(source_version protobuf)" "$work")
       patch -d "$tree" -p1 -s <"$patch_file"
-      build_into_prefix protobuf "$tree" -Dprotobuf_BUILD_TESTS=OFF -Dprotobuf_BUILD_PROTOC_BINARIES=OFF \
-        -Dprotobuf_BUILD_LIBPROTOC=OFF -Dprotobuf_BUILD_SHARED_LIBS=OFF -Dprotobuf_WITH_ZLIB=OFF \
-        -Dprotobuf_MSVC_STATIC_RUNTIME=OFF
+      build_into_prefix protobuf "$tree" "${protobuf_flags[@]}"
       ;;
     *:*)
       echo "unpacking $library $(source_version "$library")" >&2
-      (cd "$work" && apt-get download -qq "$library=$(source_version "$library")")
+      (cd "$work" && apt-get download -qq -o APT::Sandbox::User=root "$library=$(source_version "$library")")
       dpkg-deb -x "$work/${library%%:*}_"*"_${library#*:}.deb" "$work/unpacked"
       mkdir -p "$prefix/include" "$prefix/lib"
       cp -r "$work/unpacked/usr/include/." "$prefix/include/"

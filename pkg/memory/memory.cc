@@ -1,6 +1,7 @@
 #include "memory/memory.h"
 
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -43,12 +44,13 @@ void Buffer::Reserve(std::size_t extra) {
 }
 
 bool Buffer::TryReserve(std::size_t extra) {
+  // A sum past the top of the size type is more than any address space.
+  if (extra > std::numeric_limits<std::size_t>::max() - size_) {
+    return false;
+  }
   const std::size_t want = size_ + extra;
   if (want <= capacity_) {
     return true;
-  }
-  if (want < size_) {
-    return false;
   }
   // A heap block doubles. A region grows by an eighth, or by what is asked:
   // growing it moves pages instead of copying bytes, so small steps cost
@@ -68,6 +70,12 @@ bool Buffer::TryReserve(std::size_t extra) {
     data_ = static_cast<char*>(fresh);
     capacity_ = grown;
     return true;
+  }
+  // A size so near the top of the address space that rounding it up to
+  // whole pages (and the alignment slack of a fresh region) would wrap can
+  // never be had: on a 32-bit target such a size is in reach of a sum.
+  if (grown > std::numeric_limits<std::size_t>::max() - 2 * pages::kHugePage) {
+    return false;
   }
   grown = pages::RoundUp(grown, pages::kHugePage);
   char* fresh = nullptr;

@@ -98,7 +98,10 @@ Decision OneDecision(const std::string& identity) {
 // are what make the output outgrow its first estimate (every "&" and "<"
 // is written as six bytes) and what make a text a copy of its input.
 TEST(Huge, DocumentsThatFitInMemoryConvert) {
-  if (const char* why = WhyNoBoundedAddressSpace()) {
+  // A 32-bit program's own address space is the bound that matters: there
+  // the documents convert without one of the test's.
+  const char* why = WhyNoBoundedAddressSpace();
+  if (why != nullptr && !e2e::kThirtyTwoBitLinux) {
     GTEST_SKIP() << why;
   }
   e2e::TempDir dir;
@@ -118,6 +121,9 @@ TEST(Huge, DocumentsThatFitInMemoryConvert) {
     const e2e::Outcome reference = e2e::Run({{"-i", "in.json", "-o", "reference.json"}, std::nullopt, dir.path()});
     ASSERT_EQ(reference.status, 0) << name << ": " << reference.err;
     const std::string expected = e2e::ReadFile(dir.File("reference.json"));
+    if (why != nullptr) {
+      continue;
+    }
     e2e::Invocation bounded({"-i", "in.json", "-o", "out.json"}, std::nullopt, dir.path());
     bounded.address_space = (document.size() + expected.size()) / 4 * 5 + 100000000;
     const e2e::Outcome got = e2e::Run(bounded);
@@ -764,6 +770,18 @@ TEST(Huge, EndlessInputRunsOutOfMemoryGracefully) {
     GTEST_SKIP() << why;
   }
   e2e::Outcome got = e2e::Run(e2e::Invocation::Shell("ulimit -v 600000 && exec \"$0\" --input /dev/zero"));
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "read /dev/zero: cannot allocate memory\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+// A 32-bit program has its own bound: endless input fills the address space
+// and ends as cleanly as under a limit.
+TEST(Huge, EndlessInputFillsA32BitAddressSpaceGracefully) {
+  if (!e2e::kThirtyTwoBitLinux) {
+    GTEST_SKIP() << "only a 32-bit Linux program runs out of its address space before the machine's memory";
+  }
+  e2e::Outcome got = e2e::Run({{"--input", "/dev/zero"}});
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, "read /dev/zero: cannot allocate memory\n");
   EXPECT_EQ(got.status, 1);

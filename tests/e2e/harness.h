@@ -71,6 +71,9 @@ inline std::string PlatformName() {
 // emulator's own memory and signal handling stand between the test and the
 // program.
 inline constexpr bool kEmulated = RULESHIFT_EMULATED;
+// Whether the program under test is for a 32-bit Linux (3 GiB of address
+// space for a process at most, a little less under qemu).
+inline constexpr bool kThirtyTwoBitLinux = std::string_view(RULESHIFT_PLATFORM) == "linux-armhf";
 // Whether the program under test is the WebAssembly module, run under node
 // through the web page's loader: no signals, no time zones, arguments as
 // JavaScript strings, and node's own process around it.

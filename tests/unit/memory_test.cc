@@ -1,6 +1,7 @@
 // Buffers keep their bytes while they grow and after they give pages back.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,19 @@ TEST(Memory, DiscardKeepsWhatFollows) {
   buffer.Append(Pattern(std::size_t{9} << 20, 'b'));
   EXPECT_EQ(buffer.view().substr(std::size_t{4} << 20, 100),
             std::string_view(content).substr(std::size_t{4} << 20, 100));
+}
+
+// A size the address space cannot hold is refused, the buffer unchanged,
+// however near the top of the size type it lies (where rounding up to whole
+// pages would wrap to a small region).
+TEST(Memory, ReservingMoreThanTheAddressSpaceFails) {
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  for (std::size_t extra : {kMax, kMax - 1, kMax - (std::size_t{1} << 20), kMax - (std::size_t{3} << 20)}) {
+    memory::Buffer buffer;
+    buffer.Append("abc");
+    EXPECT_FALSE(buffer.TryReserve(extra)) << extra;
+    EXPECT_EQ(buffer.view(), "abc") << extra;
+  }
 }
 
 TEST(Memory, ArraysKeepTheirValues) {
