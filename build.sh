@@ -198,7 +198,8 @@ build_platform() {
 # The unit tests of platform NAME under its emulator, then the end-to-end
 # tests: a build of the machine's own that starts the program through the
 # launcher its build wrote, and expects the texts of the platform that
-# program was built for.
+# program was built for. One such build, build-e2e, serves every platform:
+# moving it to another only compiles the tests again.
 test_platform() {
   local name=$1 dir
   dir=$(build_dir "$name")
@@ -209,9 +210,9 @@ test_platform() {
   build_platform "$name" -DRULESHIFT_TESTS=ON
   [[ ${BEFORE_TESTS[$name]} == - ]] || "${BEFORE_TESTS[$name]}" "$dir"
   run_tests "$dir"
-  TARGETS=ruleshift_e2e configure_and_build "$dir-e2e" -DRULESHIFT_E2E_PROGRAM="$PWD/$dir/launch" \
+  TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$PWD/$dir/launch" \
     -DRULESHIFT_E2E_PLATFORM="$(cat "$dir/platform")"
-  run_tests "$dir-e2e"
+  run_tests build-e2e
   [[ ${AFTER_TESTS[$name]} == - ]] || "${AFTER_TESTS[$name]}" "$dir"
 }
 
@@ -262,14 +263,14 @@ web_folder() {
 
 # The scripts that drive the page in headless Chromium, beside
 # puppeteer-core (pinned in tests/web/package-lock.json), in
-# build-wasm-e2e/browser.
+# build-e2e/browser.
 browser_scripts() {
   install_missing chromium
   install_command npm npm
-  rm -rf build-wasm-e2e/browser && mkdir -p build-wasm-e2e/browser
+  rm -rf build-e2e/browser && mkdir -p build-e2e/browser
   cp tests/web/package.json tests/web/package-lock.json tests/web/serve.mjs tests/web/page_test.mjs bench/web.mjs \
-    build-wasm-e2e/browser/
-  (cd build-wasm-e2e/browser && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    build-e2e/browser/
+  (cd build-e2e/browser && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 }
 
 # The page in headless Chromium, driven by puppeteer-core, against the
@@ -278,7 +279,7 @@ test_page() {
   local dir=$1
   web_folder "$dir" >/dev/null
   browser_scripts
-  node build-wasm-e2e/browser/page_test.mjs "$dir/web" "$dir-e2e/ruleshift"
+  node build-e2e/browser/page_test.mjs "$dir/web" build-e2e/ruleshift
 }
 
 # --- Releases ----------------------------------------------------------------
@@ -537,9 +538,9 @@ case $command in
     TARGETS=ruleshift build_platform wasi-wasm32
     need_node
     web_folder build-wasm
-    TARGETS=ruleshift configure_and_build build-wasm-e2e
+    TARGETS=ruleshift configure_and_build build-e2e
     browser_scripts
-    node build-wasm-e2e/browser/web.mjs build-wasm/web build-wasm-e2e/ruleshift
+    node build-e2e/browser/web.mjs build-wasm/web build-e2e/ruleshift
     ;;
   readme)
     # The users' README.txt of a platform's archive: readme PLATFORM VERSION.
