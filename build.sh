@@ -138,8 +138,8 @@ setup_platform() {
   case $deps in
     debian) ;;
     multiarch:*)
-      add_architecture "${deps#multiarch:}"
       arch=${deps#multiarch:}
+      add_architecture "$arch"
       install_missing "libprotobuf-dev:$arch" "zlib1g-dev:$arch" "libgtest-dev:$arch"
       ;;
     prefix:*)
@@ -228,10 +228,7 @@ test_host() {
 
 # The platform of this machine's own build.
 host_platform() {
-  case $(dpkg --print-architecture) in
-    amd64) echo linux-amd64 ;;
-    *) echo "linux-$(dpkg --print-architecture)" ;;
-  esac
+  echo "linux-$(dpkg --print-architecture)"
 }
 
 # wine for the tests: its own prefix in the build tree, a server that stays
@@ -300,12 +297,13 @@ release_setup() {
 }
 
 # A stage for the archive of platform NAME: sets `stage` (emptied) and `top`,
-# the one folder the archive holds.
+# the one folder the archive holds, named after the platform (or after
+# SUFFIX).
 new_stage() {
   local dir
   dir=$(build_dir "$1" release)
   stage=$dir/stage
-  top=ruleshift-$version-$(cat "$dir/platform")
+  top=ruleshift-$version-${2:-$(cat "$dir/platform")}
   rm -rf "$stage" && mkdir -p "$stage/$top"
 }
 
@@ -394,10 +392,8 @@ release_web() {
   local name=$1 dir
   dir=$(build_dir "$name" release)
   web_folder "$dir" >/dev/null
-  stage=$dir/stage
-  top=ruleshift-$version-web
-  rm -rf "$stage" && mkdir -p "$stage"
-  cp -r "$dir/web" "$stage/$top"
+  new_stage "$name" web
+  cp -r "$dir/web/." "$stage/$top/"
   pack_zip
 }
 
@@ -528,7 +524,6 @@ case $command in
     release_checksums
     ;;
   package)
-    install_missing lintian
     release_setup
     host_release_build
     release_deb "$(host_platform)"

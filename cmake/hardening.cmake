@@ -2,9 +2,8 @@
 # control-flow protection (CET notes on x86-64; pointer authentication and
 # branch target identification on arm64), and checked string and memory
 # calls where the code is optimised (the sanitizers check those themselves).
-# Each flag is used where the target's compiler takes it: 32-bit ARM has no
-# stack-clash probes in g++ 12, and only x86-64 and arm64 have control-flow
-# protection. WebAssembly has none of them: its stack of calls is out of the
+# Each flag is used where the target's compiler takes it: only x86-64 has
+# -fcf-protection, only arm64 -mbranch-protection. WebAssembly has none of them: its stack of calls is out of the
 # program's reach, and its control flow is checked by the runtime.
 include(CheckCXXCompilerFlag)
 if(NOT RULESHIFT_WASI)
@@ -34,9 +33,9 @@ if(NOT RULESHIFT_WASI AND NOT WIN32)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 function(ruleshift_harden_program target)
+  set(static -static)
   if(RULESHIFT_HAS_STATIC_PIE)
-    target_link_options(${target} PRIVATE -static-pie -Wl,-z,relro -Wl,-z,now)
-  else()
-    target_link_options(${target} PRIVATE -static -Wl,-z,relro -Wl,-z,now)
+    set(static -static-pie)
   endif()
+  target_link_options(${target} PRIVATE ${static} -Wl,-z,relro -Wl,-z,now)
 endfunction()

@@ -43,7 +43,7 @@ source_version() {
   esac
 }
 
-compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \([^ )]*\))$/\1/p' "$toolchain")
+compiler=$(cmake -DTOOLCHAIN="$toolchain" -P "$here/tools/deps/compiler.cmake" 2>&1)
 compiler_path=$(readlink -f "$(command -v "$compiler")") || {
   echo "cross-deps: $toolchain names the compiler $compiler, which is not installed" >&2
   exit 1
@@ -51,7 +51,11 @@ compiler_path=$(readlink -f "$(command -v "$compiler")") || {
 compiler_package=$(dpkg -S "$compiler_path" | head -n1 | sed 's/: .*//')
 key=$({
   echo "$compiler_package $("$here/tools/package-version.sh" "$compiler_package")"
+  # The toolchain file, and the files of cmake/ it includes.
   cat "$toolchain"
+  sed -n 's|^include(${CMAKE_CURRENT_LIST_DIR}/\(.*\))$|\1|p' "$toolchain" | while read -r part; do
+    cat "$(dirname "$toolchain")/$part"
+  done
   for library in "${libraries[@]}"; do
     echo "$library $(source_version "$library")"
   done

@@ -26,6 +26,7 @@ kind=${platform%%-*}
 # archive blocks of this kind; fails when the README has no such section.
 section() {
   awk -v want="## $1" -v kind="$kind" '
+    BEGIN { keep = 1 }
     $0 == want { inside = 1; found = 1; next }
     /^## / { inside = 0 }
     !inside { next }
@@ -36,8 +37,7 @@ section() {
       for (i = 1; i <= n; i++) if (kinds[i] == kind) keep = 1
       next
     }
-    keep != 0 { print }
-    BEGIN { keep = 1 }
+    keep { print }
     END { exit found ? 0 : 1 }' "$readme" || {
     echo "user-readme: README.md has no section \"$1\"" >&2
     return 1

@@ -71,15 +71,17 @@ grep -q "program is for s390x and this machine is $(uname -m)" <<<"$out" && ok |
 # The users' READMEs of every platform's archive: every section they take
 # exists, the version and platform are filled in, no archive keeps another
 # platform's or a developer's lines; Windows' has CRLF.
+declare -A readme
 for platform in linux-amd64 linux-armhf windows-amd64; do
-  if text=$("$src/build.sh" readme $platform 9.8.7); then ok; else fail "the README of $platform: none"; fi
+  if readme[$platform]=$("$src/build.sh" readme $platform 9.8.7); then ok; else fail "the README of $platform: none"; fi
+  text=${readme[$platform]}
   grep -q '```' <<<"$text" && fail "the README of $platform left a code fence" || ok
   grep -q -e '<version>' -e '<platform>' -e '<!--' -e 'build\.sh' -e 'cmake --install' <<<"$text" &&
     fail "the README of $platform keeps a placeholder, a marker or a developer's line" || ok
 done
-grep -q 'ruleshift-9.8.7-linux-armhf/install.sh' <<<"$("$src/build.sh" readme linux-armhf 9.8.7)" && ok ||
+grep -q 'ruleshift-9.8.7-linux-armhf/install.sh' <<<"${readme[linux-armhf]}" && ok ||
   fail "the armhf README does not name its own folder"
-windows=$("$src/build.sh" readme windows-amd64 9.8.7)
+windows=${readme[windows-amd64]}
 grep -q -e 'timeout -k' -e '--stdin <' -e 'XDG_DATA_HOME' <<<"$windows" && fail "the Windows README keeps Linux lines" || ok
 crlf=$(grep -c $'\r$' <<<"$windows")
 lines=$(wc -l <<<"$windows")
