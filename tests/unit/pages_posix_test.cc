@@ -20,7 +20,7 @@ std::size_t MappedBytes() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("VmSize:")) {
-      return std::stoull(line.substr(7)) * 1024;
+      return static_cast<std::size_t>(std::stoull(line.substr(7)) * 1024);
     }
   }
   return 0;
