@@ -340,7 +340,7 @@ release_build() {
   host_release_build
   if [[ $name != "$(host_platform)" ]]; then
     setup_platform "$name"
-    TARGETS=ruleshift configure_and_build "$dir" "${stamps[@]}" "${platform_args[@]}" \
+    configure_and_build "$dir" "${stamps[@]}" "${platform_args[@]}" \
       -DRULESHIFT_HOST_BUILD="$PWD/build-release"
   fi
   # The Linux programs say what they are, through qemu where they must.
