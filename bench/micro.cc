@@ -97,7 +97,7 @@ BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 
 // The reference: the whole message tree through the encoder.
 void BM_RenderMessage(benchmark::State& state) {
-  const cmd::DecisionAssertions document = cmd::testing::Tree(Transformed());
+  const cmd::DecisionAssertions document = cmd::testing::MessageTree(Transformed());
   std::size_t bytes = 0;
   for (auto _ : state) {
     memory::Buffer out;

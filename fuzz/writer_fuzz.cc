@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   // The whole-document reference, then the row-by-row text: the same bytes,
   // or the same failure.
-  const cmd::DecisionAssertions document = cmd::testing::Tree(*decisions);
+  const cmd::DecisionAssertions document = cmd::testing::MessageTree(*decisions);
   memory::Buffer reference;
   auto encoded = cmd::testing::RenderTree(document, reference);
   memory::Buffer out;

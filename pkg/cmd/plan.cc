@@ -1,10 +1,12 @@
 // The plan: how every decision of a run is written, learnt from the
 // encoder's own rendering of two sample decisions and cut around their
 // texts; and the document written row by row through it.
+#include "plan.h"
+
 #include <algorithm>
 
+#include "decision.h"
 #include "jsonwrite/jsonwrite.h"
-#include "render.h"
 
 namespace cmd {
 namespace {

@@ -25,7 +25,7 @@ using google::protobuf::Struct;
 using google::protobuf::Value;
 
 failure::Failure CodecError(std::string_view detail) {
-  return internal::Bare(detail);
+  return internal::WithoutPosition(detail);
 }
 
 failure::Failure InvalidUtf8(const FieldDescriptor* field) {

@@ -38,14 +38,14 @@ failure::Failure WithPrefix(std::string_view lead, std::string_view input, std::
 
 }  // namespace
 
-failure::Failure Bare(std::string_view detail) {
+failure::Failure WithoutPosition(std::string_view detail) {
   std::string text(kPrefix);
   text += detail;
   return failure::Failure{std::move(text)};
 }
 
 failure::Failure OutOfMemory() {
-  return Bare(failure::kOutOfMemory);
+  return WithoutPosition(failure::kOutOfMemory);
 }
 
 failure::Failure SyntaxError(std::string_view input, std::size_t pos, std::string_view detail) {

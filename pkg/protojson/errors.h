@@ -14,7 +14,7 @@ namespace protojson::internal {
 inline constexpr std::string_view kPrefix = "proto:\u00a0";
 
 // The detail alone.
-failure::Failure Bare(std::string_view detail);
+failure::Failure WithoutPosition(std::string_view detail);
 // The detail that memory ran out.
 failure::Failure OutOfMemory();
 // "syntax error (line L:C): <detail>" at byte `pos` of `input`.

@@ -25,7 +25,8 @@ constexpr std::array<std::uint8_t, 256> MakePlain() {
 }
 constexpr std::array<std::uint8_t, 256> kPlain = MakePlain();
 
-bool IsNotDelim(char c) {
+// Whether `c` continues a literal or a number, rather than ending it.
+bool ContinuesWord(char c) {
   return c == '-' || c == '+' || c == '.' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
          (c >= '0' && c <= '9');
 }
@@ -39,7 +40,7 @@ std::size_t MatchWithDelim(std::string_view word, std::string_view s) {
   if (!s.starts_with(word)) {
     return 0;
   }
-  if (word.size() < s.size() && IsNotDelim(s[word.size()])) {
+  if (word.size() < s.size() && ContinuesWord(s[word.size()])) {
     return 0;
   }
   return word.size();
@@ -97,7 +98,7 @@ std::size_t ParseNumber(std::string_view input) {
       ++n;
     }
   }
-  if (n < input.size() && IsNotDelim(input[n])) {
+  if (n < input.size() && ContinuesWord(input[n])) {
     return 0;
   }
   return n;
@@ -107,7 +108,7 @@ std::size_t ParseNumber(std::string_view input) {
 // identifier-like characters, or else one character (one byte if invalid).
 std::string_view InvalidText(std::string_view s) {
   std::size_t n = 0;
-  while (n < s.size() && n < 32 && IsNotDelim(s[n])) {
+  while (n < s.size() && n < 32 && ContinuesWord(s[n])) {
     ++n;
   }
   if (n > 0) {
@@ -181,7 +182,19 @@ bool Lexer::Fail(failure::Failure failure) {
   return false;
 }
 
-bool Lexer::Skip(int limit) {
+bool Lexer::UnexpectedEof() {
+  return Fail(WithoutPosition("unexpected EOF"));
+}
+
+bool Lexer::DepthExceeded() {
+  return Fail(WithoutPosition("exceeded max recursion depth"));
+}
+
+std::string Lexer::TakeUnescaped(const Token& token) {
+  return std::move(scratch_[static_cast<std::size_t>(token.buffer)]);
+}
+
+bool Lexer::Skip() {
   int open = 0;
   for (;;) {
     Token tok;
@@ -194,11 +207,11 @@ bool Lexer::Skip(int limit) {
       case kObjectOpen:
       case kArrayOpen:
         ++open;
-        if (open > limit) {
-          return Fail(Bare("exceeded max recursion depth"));
+        if (open > depth_left_) {
+          return DepthExceeded();
         }
         break;
-      case kEOF: return Fail(Bare("unexpected EOF"));
+      case kEOF: return UnexpectedEof();
       default: break;
     }
     if (open == 0) {
@@ -224,7 +237,7 @@ bool Lexer::Next(Token& tok) {
     switch (tok.kind) {
       case kEOF:
         if (!stack_.empty()) {
-          return Fail(Bare("unexpected EOF"));
+          return UnexpectedEof();
         }
         break;
       case kNull:
@@ -243,7 +256,7 @@ bool Lexer::Next(Token& tok) {
           return Fail(UnexpectedToken(tok));
         }
         if (in_ >= orig_.size()) {
-          return Fail(Bare("unexpected EOF"));
+          return UnexpectedEof();
         }
         if (orig_[in_] != ':') {
           std::string shown;
@@ -344,10 +357,12 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
   const std::size_t n = orig_.size();
   std::size_t i = start + 1;
   std::string* out = nullptr;  // set once an escape is met
-  std::size_t copied = i;      // input up to here is already in *out
+  std::int8_t buffer = -1;
+  std::size_t copied = i;  // input up to here is already in *out
   auto flush = [&](std::size_t upto) {
     if (out == nullptr) {
-      out = &scratch_[scratch_next_];
+      buffer = scratch_next_;
+      out = &scratch_[static_cast<std::size_t>(buffer)];
       scratch_next_ ^= 1;
       out->clear();
       // Unescaped, the text is at most as long as it is written: room for
@@ -369,14 +384,14 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
       ++i;
     }
     if (i >= n) {
-      return Fail(Bare("unexpected EOF"));
+      return UnexpectedEof();
     }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c == '"') {
       tok.kind = kString;
       tok.pos = start;
       tok.raw = orig_.substr(start, i + 1 - start);
-      tok.unescaped = out;
+      tok.buffer = buffer;
       if (out == nullptr) {
         tok.str = orig_.substr(start + 1, i - start - 1);
       } else {
@@ -400,7 +415,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
     }
     // A backslash.
     if (n - i < 2) {
-      return Fail(Bare("unexpected EOF"));
+      return UnexpectedEof();
     }
     flush(i);
     const char e = s[i + 1];
@@ -415,7 +430,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
       case 't': out->push_back('\t'); break;
       case 'u': {
         if (n - i < 6) {
-          return Fail(Bare("unexpected EOF"));
+          return UnexpectedEof();
         }
         const int v = Hex4(s + i + 2);
         if (v < 0) {
@@ -425,7 +440,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
         auto r = static_cast<char32_t>(v);
         if (r >= 0xD800 && r <= 0xDFFF) {
           if (n - i < 6) {
-            return Fail(Bare("unexpected EOF"));
+            return UnexpectedEof();
           }
           const int low = Hex4(s + i + 2);
           const bool paired = r <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;

@@ -5,6 +5,7 @@
 // messages.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,13 +35,20 @@ struct Token {
   Kind kind = kInvalid;
   std::size_t pos = 0;
   std::string_view raw;  // the token as written
-  std::string_view str;  // the decoded text of a string or name
-  // The lexer's buffer that holds `str` when the text had escapes (it lasts
-  // until the token after next, and a reader may take its bytes, after which
-  // the lexer starts a new one); null when `str` is a view of the input.
-  std::string* unescaped = nullptr;
+  // The decoded text of a string or name: a view of the input, or, when the
+  // text had escapes, of one of the lexer's two buffers. A buffer is reused
+  // two string tokens later, unless its bytes are taken first
+  // (Lexer::TakeUnescaped).
+  std::string_view str;
+  std::int8_t buffer = -1;  // the buffer that holds `str`; -1 for the input
   bool boolean = false;
+
+  bool escaped() const { return buffer >= 0; }
 };
+
+// How deeply objects may nest: messages within messages, and the brackets
+// of a skipped value, which all count.
+inline constexpr int kMaxDepth = 10000;
 
 class Lexer {
  public:
@@ -59,10 +67,16 @@ class Lexer {
   bool Fail(failure::Failure failure);
 
   // An object: its opening brace, each member's key (a kName token) handed
-  // to `member(key)`, which reads the value, and the closing brace. Yields
-  // false when the text or `member` failed.
+  // to `member(key)`, which reads the value, and the closing brace. An
+  // object is one level of the depth budget (kMaxDepth) while it is read; a
+  // list of objects adds no level of its own. Yields false when the text or
+  // `member` failed, or the budget is spent.
   template <typename Member>
   [[gnu::always_inline]] bool Object(Member&& member) {
+    if (depth_left_ == 0) {
+      return DepthExceeded();
+    }
+    --depth_left_;
     Token tok;
     if (!Expect(kObjectOpen, tok)) {
       return false;
@@ -72,6 +86,7 @@ class Lexer {
         return false;
       }
       if (tok.kind == kObjectClose) {
+        ++depth_left_;
         return true;
       }
       if (tok.kind != kName) {
@@ -104,9 +119,13 @@ class Lexer {
       }
     }
   }
-  // Skips one value, checking its tokens like any other; brackets nested
-  // deeper than `limit` fail.
-  bool Skip(int limit);
+  // Skips one value, checking its tokens like any other; each bracket it
+  // opens takes a level of the depth budget.
+  bool Skip();
+  // Takes the bytes of an escaped string or name `token`, the last one
+  // read: they are the caller's from now on, and `token.str` no longer
+  // shows them.
+  std::string TakeUnescaped(const Token& token);
   // The offset of the input not yet read (a peeked token counts as read).
   std::size_t Offset() const { return in_; }
 
@@ -127,6 +146,8 @@ class Lexer {
   bool ParseNext(Token& tok);
   bool ParseString(std::size_t start, Token& tok);
   bool Consume(Kind kind, std::size_t size, Token& tok);
+  bool UnexpectedEof();
+  bool DepthExceeded();
   // Reads the next token into `tok`, which must be of `kind`.
   bool Expect(Kind kind, Token& tok) {
     if (!ReadToken(tok)) {
@@ -163,11 +184,12 @@ class Lexer {
   bool peeked_ = false;
   bool peek_ok_ = false;
   Token lookahead_;
+  int depth_left_ = kMaxDepth;
   failure::Failure error_;
   // Decoded strings with escapes; two, so that a peeked string never
   // overwrites the one just read.
-  std::string scratch_[2];
-  int scratch_next_ = 0;
+  std::array<std::string, 2> scratch_;
+  std::int8_t scratch_next_ = 0;
 };
 
 }  // namespace protojson::internal

@@ -66,13 +66,14 @@ class RowSink {
       rows_.ends_.Push(end);
     }
   }
-  [[gnu::always_inline]] void Text(Ref message, const Field& field, const internal::Token& token) {
+  [[gnu::always_inline]] void Text(Ref message, const Field& field, const internal::Token& token,
+                                   internal::Lexer& lexer) {
     const Cell* cell = CellOf(message, field);
     if (cell == nullptr || cell->flag) {
       return;
     }
     const auto slot = static_cast<std::size_t>(cell->slot);
-    texts_[slot] = token.unescaped == nullptr ? token.str : KeepUnescaped(token, slot);
+    texts_[slot] = token.escaped() ? KeepUnescaped(token, lexer, slot) : token.str;
   }
 
   // Writes each long unescaped text over its own escaped form in `input`,
@@ -131,12 +132,13 @@ class RowSink {
   // An unescaped text of the current row's cell `slot`, which does not live
   // in the input. A long one keeps the lexer's buffer, and goes into the
   // input where it was written once the document is read (PlaceLongTexts).
-  [[gnu::noinline]] std::string_view KeepUnescaped(const internal::Token& token, std::size_t slot) {
+  [[gnu::noinline]] std::string_view KeepUnescaped(const internal::Token& token, internal::Lexer& lexer,
+                                                   std::size_t slot) {
     if (token.str.size() <= kRowStoreChunk / 4) {
       return Store(token.str);
     }
     long_texts_.push_back(
-        LongText{std::move(*token.unescaped), token.pos + 1, rows_.size() * rows_.text_columns_ + slot});
+        LongText{lexer.TakeUnescaped(token), token.pos + 1, rows_.size() * rows_.text_columns_ + slot});
     return long_texts_.back().text;
   }
 

@@ -8,17 +8,15 @@
 //   Ref Child(Ref parent, const Field& field);     // a singular message field
 //   Ref Element(Ref parent, const Field& field);   // a new element of a list
 //   void EndElement(Ref parent, const Field& field, std::size_t end);
-//   void Text(Ref message, const Field& field, const Token& token);
+//   void Text(Ref message, const Field& field, const Token& token, Lexer& lexer);
 //   void Flag(Ref message, const Field& field, bool value);
 // Text and Flag receive list elements too (Field::repeated tells). The text
-// is token.str: a view of the input, or, when token.unescaped is set, the
-// lexer's unescaped copy in that buffer, which lasts only until the token
-// after next unless the sink takes the buffer's bytes.
+// is token.str, which lasts as the Token says; a sink that keeps an escaped
+// text takes it with lexer.TakeUnescaped(token).
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,8 +30,6 @@
 #include "lexer.h"
 
 namespace protojson::internal {
-
-inline constexpr int kRecursionLimit = 10000;
 
 // One field as the walk reads it.
 struct Field {
@@ -135,7 +131,7 @@ class Walk {
   // The whole input as one message of type `type`, then the end of input.
   failure::Status Document(const google::protobuf::Descriptor* type) {
     Token tok;
-    if (!MessageValue(tables_.Of(type), sink_.Root(), kRecursionLimit) || !lex_.ReadToken(tok)) {
+    if (!MessageValue(tables_.Of(type), sink_.Root()) || !lex_.ReadToken(tok)) {
       return std::unexpected(lex_.error());
     }
     if (tok.kind != kEOF) {
@@ -149,16 +145,15 @@ class Walk {
   // own.
   bool Fail(failure::Failure failure) { return lex_.Fail(std::move(failure)); }
 
-  // A bracketed key names an extension. Yields the failure for names that
-  // are registered but cannot extend this message; nothing for unknown
-  // names, which are skipped like any unknown key.
-  std::optional<failure::Failure> CheckExtensionKey(const Token& key, std::string_view name,
-                                                    const google::protobuf::Descriptor* descriptor) const {
+  // A bracketed key names an extension. Fails for names that are registered
+  // but cannot extend this message; unknown names are skipped like any
+  // unknown key.
+  bool CheckExtensionKey(const Token& key, std::string_view name, const google::protobuf::Descriptor* descriptor) {
     const auto* pool = google::protobuf::DescriptorPool::generated_pool();
     const std::string full_name(name);
     if (const auto* ext = pool->FindExtensionByName(full_name)) {
-      return lex_.FieldError(key.pos,
-                             "message " + descriptor->full_name() + " cannot be extended by " + ext->full_name());
+      return Fail(lex_.FieldError(key.pos,
+                                  "message " + descriptor->full_name() + " cannot be extended by " + ext->full_name()));
     }
     const char* kind = nullptr;
     if (const auto* type = pool->FindMessageTypeByName(full_name); type != nullptr && !type->options().map_entry()) {
@@ -167,37 +162,33 @@ class Walk {
       kind = "enum";
     }
     if (kind == nullptr) {
-      return std::nullopt;
+      return true;
     }
-    return lex_.FieldError(
-        key.pos, "unable to resolve " + std::string(key.raw) + ": found wrong type: got " + kind + ", want extension");
+    return Fail(lex_.FieldError(
+        key.pos, "unable to resolve " + std::string(key.raw) + ": found wrong type: got " + kind + ", want extension"));
   }
 
-  bool MessageValue(const Table& table, Ref ref, int limit) {
-    if (--limit < 0) {
-      return Fail(Bare("exceeded max recursion depth"));
-    }
+  bool MessageValue(const Table& table, Ref ref) {
     SeenFields seen(table.fields.size());
     // The visitors below are inlined into the lexer's loops, which are
     // inlined here: one member costs no call.
-    return lex_.Object([&](const Token& key)
-                           __attribute__((always_inline)) { return Member(table, ref, limit, seen, key); });
+    return lex_.Object([&](const Token& key) __attribute__((always_inline)) { return Member(table, ref, seen, key); });
   }
 
   // The value of the member `key` of a message.
-  [[gnu::always_inline]] bool Member(const Table& table, Ref ref, int limit, SeenFields& seen, const Token& key) {
+  [[gnu::always_inline]] bool Member(const Table& table, Ref ref, SeenFields& seen, const Token& key) {
     const std::string_view name = key.str;
     const Field* field = nullptr;
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-      if (auto err = CheckExtensionKey(key, name.substr(1, name.size() - 2), table.descriptor)) {
-        return Fail(std::move(*err));
+      if (!CheckExtensionKey(key, name.substr(1, name.size() - 2), table.descriptor)) {
+        return false;
       }
     } else {
       field = table.Find(name);
     }
     // Unknown members are discarded with their values.
     if (field == nullptr) {
-      return lex_.Skip(limit);
+      return lex_.Skip();
     }
     if (!seen.Mark(field->index)) {
       return Fail(lex_.FieldError(key.pos, "duplicate field " + std::string(key.raw)));
@@ -211,20 +202,20 @@ class Walk {
       return Unsupported(*field);
     }
     if (field->repeated) {
-      return lex_.Array([&]() __attribute__((always_inline)) { return Element(table, *field, ref, limit); });
+      return lex_.Array([&]() __attribute__((always_inline)) { return Element(table, *field, ref); });
     }
     if (field->kind == FieldKind::kMessage) {
-      return MessageValue(tables_.Child(table, *field), sink_.Child(ref, *field), limit);
+      return MessageValue(tables_.Child(table, *field), sink_.Child(ref, *field));
     }
     return ScalarValue(*field, ref);
   }
 
   // One element of the list `field` of a message.
-  [[gnu::always_inline]] bool Element(const Table& table, const Field& field, Ref ref, int limit) {
+  [[gnu::always_inline]] bool Element(const Table& table, const Field& field, Ref ref) {
     if (field.kind != FieldKind::kMessage) {
       return ScalarValue(field, ref);
     }
-    if (!MessageValue(tables_.Child(table, field), sink_.Element(ref, field), limit)) {
+    if (!MessageValue(tables_.Child(table, field), sink_.Element(ref, field))) {
       return false;
     }
     sink_.EndElement(ref, field, lex_.Offset());
@@ -245,7 +236,7 @@ class Walk {
         return Fail(lex_.FieldError(tok.pos, "invalid value for bool type: " + std::string(tok.raw)));
       case FieldKind::kString:
         if (tok.kind == kString) {
-          sink_.Text(ref, field, tok);
+          sink_.Text(ref, field, tok, lex_);
           return true;
         }
         return Fail(lex_.FieldError(tok.pos, "invalid value for string type: " + std::string(tok.raw)));
@@ -253,7 +244,7 @@ class Walk {
     }
   }
 
-  bool Unsupported(const Field& field) { return Fail(Bare(UnsupportedField(field.descriptor, "decoder"))); }
+  bool Unsupported(const Field& field) { return Fail(WithoutPosition(UnsupportedField(field.descriptor, "decoder"))); }
 
   Lexer lex_;
   Sink& sink_;

@@ -49,7 +49,7 @@ std::pair<Rendered, Rendered> Both(const std::string& document, const Options& o
   procctx::Context ctx;
   auto decisions = convert.transform(ctx, std::move(*checks)).value();
   memory::Buffer whole;
-  auto encoded = cmd::testing::RenderTree(cmd::testing::Tree(decisions), whole);
+  auto encoded = cmd::testing::RenderTree(cmd::testing::MessageTree(decisions), whole);
   memory::Buffer rows;
   auto rendered = cmd::testing::RenderRows(decisions, rows);
   return {Rendered{encoded.has_value(), encoded ? std::string(whole.view()) : encoded.error().message},

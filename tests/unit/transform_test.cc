@@ -23,7 +23,7 @@ cmd::DecisionAssertions Transform(const cmd::ConvertCmd& convert, const cmd::Che
   EXPECT_TRUE(google::protobuf::util::MessageToJsonString(message, &json).ok());
   procctx::Context ctx;
   auto decisions = convert.transform(ctx, cmd::testing::ChecksFromText(json).value());
-  return cmd::testing::Tree(decisions.value());
+  return cmd::testing::MessageTree(decisions.value());
 }
 
 TEST(Transform, AbsentCheckReadsAsEmptyTexts) {

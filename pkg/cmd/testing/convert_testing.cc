@@ -1,5 +1,6 @@
 #include "cmd/convert_testing.h"
 
+#include "decision.h"
 #include "render.h"
 
 namespace cmd::testing {
@@ -10,8 +11,8 @@ failure::Result<Checks> ChecksFromText(std::string_view text) {
   return protojson::DecodeRows(std::move(input), CheckShape());
 }
 
-DecisionAssertions Tree(const DecisionRows& decisions) {
-  return cmd::Tree(decisions);
+DecisionAssertions MessageTree(const DecisionRows& decisions) {
+  return cmd::MessageTree(decisions);
 }
 
 failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& out) {

@@ -13,7 +13,7 @@ namespace cmd::testing {
 failure::Result<Checks> ChecksFromText(std::string_view text);
 
 // The decision document as a message tree.
-DecisionAssertions Tree(const DecisionRows& decisions);
+DecisionAssertions MessageTree(const DecisionRows& decisions);
 // The text of a message tree, as the output shows it.
 failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& out);
 // The text written row by row through the plan, as persist writes it.

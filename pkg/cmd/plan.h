@@ -1,0 +1,48 @@
+// The plan: how every decision of a run is written, learnt from the
+// encoder's own rendering of two sample decisions and cut around their
+// texts, and a document of rows written through it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmd/convert.h"
+#include "failure/failure.h"
+#include "memory/memory.h"
+
+namespace cmd {
+
+class Plan {
+ public:
+  // Learns how decisions with `shared` are written.
+  explicit Plan(const SharedValues& shared);
+
+  // The failure that every document with at least one decision meets: a
+  // shared value that is not valid UTF-8.
+  const std::optional<failure::Failure>& failure() const { return failure_; }
+  // Whether the rendering could be cut; when not, documents are written
+  // from their message tree.
+  bool usable() const { return usable_; }
+
+  // The size of the text of `checks`, exact unless a cell needs escapes.
+  std::size_t SizeHint(const Checks& checks) const;
+  // Writes the document of `checks` (at least one row) into `out`, giving
+  // back the memory of the rows behind it.
+  void Render(Checks& checks, memory::Buffer& out) const;
+
+ private:
+  bool Cut(std::string_view text, bool first, bool second, const std::string& marker);
+
+  std::optional<failure::Failure> failure_;
+  bool usable_ = false;
+  std::string head_;                    // before the first row
+  std::vector<std::size_t> slots_;      // the column each text slot shows, in text order
+  std::vector<std::string> inner_;      // between a row's slots
+  std::array<std::string, 2> between_;  // after a row and before the next, by its flag
+  std::array<std::string, 2> tail_;     // after the last row, by its flag
+};
+
+}  // namespace cmd
