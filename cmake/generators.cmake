@@ -1,9 +1,10 @@
-# The manual page, written at build time from the flag table by a program of
-# the build host (so not when cross-building).
+# The manual page, the shell completions and the JSON Schemas, each written
+# at build time by a program of the build host (so not when cross-building),
+# and where each is installed.
 set(JSON_SCHEMAS ruleshift-checks.schema.json ruleshift-checks.strict.schema.json ruleshift-checks.complete.schema.json
                  ruleshift-decisions.schema.json)
 if(NOT CMAKE_CROSSCOMPILING)
-  # Its footer shows the stamps: the version, and the day of the date.
+  # The manual page's footer shows the stamps: the version, and the day of the date.
   set(manpage_version "${RULESHIFT_VERSION}")
   if(NOT manpage_version)
     set(manpage_version 0.0.0-dev)

@@ -33,7 +33,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 # The summary is the tool's own description, as its help screen says it.
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${RULESHIFT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "ruleshift turns a suite of directory relation checks (object, relation,
 subject, expected outcome) into the same suite as authorizer decision
 requests (policy path and rule, identity, resource context, same expected

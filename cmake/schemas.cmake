@@ -34,6 +34,8 @@ foreach(proto ${PUBLISHED_PROTOS} ${API_PROTOS})
   list(APPEND SCHEMA_SOURCES ${SCHEMA_OUT}/${stem}.pb.cc)
   list(APPEND SCHEMA_HEADERS ${SCHEMA_OUT}/${stem}.pb.h)
 endforeach()
+# protoc runs from the source tree and finds each schema, and the imports of
+# each, through the -I roots.
 add_custom_command(
   OUTPUT ${SCHEMA_SOURCES} ${SCHEMA_HEADERS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SCHEMA_OUT}
@@ -43,7 +45,6 @@ add_custom_command(
   DEPENDS ${ALL_PROTO_FILES}
   COMMENT "Generating schema code"
   VERBATIM)
-# protoc resolves the relative names through -I; run it from each root.
 add_custom_target(schema_code DEPENDS ${SCHEMA_SOURCES})
 
 add_library(schema_headers INTERFACE)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cmd/about.h"
 #include "failure/failure.h"
 #include "procctx/procctx.h"
 #include "protojson/rows.h"
@@ -20,11 +21,6 @@ namespace cmd {
 
 using CheckAssertions = tolmar::ruleshift::api::CheckAssertions;
 using DecisionAssertions = tolmar::ruleshift::api::DecisionAssertions;
-
-// The program's name and what it does, as help, errors and manual say them.
-inline constexpr const char* kProgram = "ruleshift";
-inline constexpr const char* kDescription =
-    "converts directory check assertions into authorizer check_decision assertions";
 
 // What `load` yields: one row per check assertion, in document order, with
 // the cells below. An assertion without a check has empty texts.
