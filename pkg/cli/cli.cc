@@ -108,13 +108,24 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[y.size()];
 }
 
-// Each flag's default: the declared one or empty text, switches off.
-std::vector<Value> DefaultValues(const std::vector<FlagInfo>& flags) {
-  std::vector<Value> values;
-  for (const FlagInfo& flag : flags) {
-    values.push_back(Value{flag.is_switch ? std::string() : flag.default_value.value_or(""), false});
+// The items with `separator` between each two.
+std::string Join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      joined += separator;
+    }
+    joined += items[i];
   }
-  return values;
+  return joined;
+}
+
+std::vector<std::string> Quoted(const std::vector<std::string>& texts) {
+  std::vector<std::string> quoted;
+  for (const std::string& text : texts) {
+    quoted.push_back(quote::String(text));
+  }
+  return quoted;
 }
 
 FlagInfo HelpFlag() {
@@ -126,7 +137,12 @@ FlagInfo HelpFlag() {
   return help;
 }
 
-// The declared flags with the help flag ahead of them.
+// The listed flags: the help flag, which the parser adds, then the app's
+// own; the app's flag i is listed flag i + 1.
+constexpr std::size_t kHelpListed = 0;
+std::size_t Listed(std::size_t app_flag) {
+  return app_flag + 1;
+}
 std::vector<const FlagInfo*> AllFlags(const App& app, const FlagInfo& help) {
   std::vector<const FlagInfo*> all = {&help};
   for (const FlagInfo& flag : app.flags) {
@@ -170,7 +186,11 @@ struct ParseError {
 class Reader {
  public:
   Reader(const std::vector<const FlagInfo*>& flags, const std::vector<std::string>& args)
-      : flags_(flags), args_(args), readings_(flags.size()) {}
+      : flags_(flags), args_(args), readings_(flags.size()) {
+    for (const FlagInfo* flag : flags_) {
+      spellings_.push_back({"--" + flag->long_name, flag->short_name.empty() ? "" : "-" + flag->short_name});
+    }
+  }
 
   std::optional<ParseError> Read() {
     bool flags_done = false;
@@ -210,65 +230,78 @@ class Reader {
       attached = body.substr(eq + 1);
       body = body.substr(0, eq);
     }
-    std::string typed = "--" + std::string(body);
-    std::size_t index = Find(typed);
-    if (index == kNone) {
-      return Unknown(typed);
+    auto index = Given(arg.substr(0, 2 + body.size()));
+    if (!index) {
+      return index.error();
     }
-    const FlagInfo& flag = *flags_[index];
-    Reading& reading = readings_[index];
-    reading.present = true;
-    if (flag.is_switch) {
-      if (!attached) {
-        reading.on = true;
-        return std::nullopt;
-      }
-      std::string value = Lower(*attached);
-      if (value == "true" || value == "1" || value == "yes") {
-        reading.on = true;
-      } else if (value == "false" || value == "0" || value == "no") {
-        reading.on = false;
-      } else {
-        return ParseError{"--" + flag.long_name + ": bool value must be true, 1, yes, false, 0 or no but got " +
-                          quote::String(value)};
-      }
-      return std::nullopt;
+    if (flags_[*index]->is_switch) {
+      return SwitchValue(*index, attached);
     }
-    if (attached) {
-      reading.text = std::string(*attached);
-      return std::nullopt;
-    }
-    return TakeNextValue(flag, reading);
+    return TextValue(*index, attached);
   }
 
+  // Letters of short flags: switches, up to one that takes a text, which the
+  // letters after it are.
   std::optional<ParseError> ReadShort(std::string_view rest) {
     while (!rest.empty()) {
       std::string_view letter = FirstRune(rest);
       rest.remove_prefix(letter.size());
       std::string typed(1, '-');
       typed += letter;
-      std::size_t index = Find(typed);
-      if (index == kNone) {
-        return Unknown(typed);
+      auto index = Given(typed);
+      if (!index) {
+        return index.error();
       }
-      const FlagInfo& flag = *flags_[index];
-      Reading& reading = readings_[index];
-      reading.present = true;
-      if (flag.is_switch) {
-        reading.on = true;
+      if (flags_[*index]->is_switch) {
+        readings_[*index].on = true;
         continue;
       }
-      if (!rest.empty()) {
-        reading.text = std::string(rest);
-        return std::nullopt;
-      }
-      return TakeNextValue(flag, reading);
+      return TextValue(*index, rest.empty() ? std::nullopt : std::optional(rest));
     }
     return std::nullopt;
   }
 
-  std::optional<ParseError> TakeNextValue(const FlagInfo& flag, Reading& reading) {
-    std::string prefix = "--" + flag.long_name + ": expected string value but got ";
+  // The flag spelt `typed`, now given.
+  std::expected<std::size_t, ParseError> Given(std::string_view typed) {
+    for (std::size_t i = 0; i < flags_.size(); ++i) {
+      if (typed == spellings_[i].long_form ||
+          (!spellings_[i].short_form.empty() && typed == spellings_[i].short_form)) {
+        readings_[i].present = true;
+        return i;
+      }
+    }
+    return std::unexpected(Unknown(typed));
+  }
+
+  // A switch is on, or as the text after its "=" says.
+  std::optional<ParseError> SwitchValue(std::size_t index, std::optional<std::string_view> attached) {
+    Reading& reading = readings_[index];
+    if (!attached) {
+      reading.on = true;
+      return std::nullopt;
+    }
+    std::string value = Lower(*attached);
+    if (value == "true" || value == "1" || value == "yes") {
+      reading.on = true;
+    } else if (value == "false" || value == "0" || value == "no") {
+      reading.on = false;
+    } else {
+      return ParseError{spellings_[index].long_form + ": bool value must be true, 1, yes, false, 0 or no but got " +
+                        quote::String(value)};
+    }
+    return std::nullopt;
+  }
+
+  // A flag that takes a text takes the attached one, or else the next
+  // argument unless that is a flag.
+  std::optional<ParseError> TextValue(std::size_t index, std::optional<std::string_view> attached) {
+    Reading& reading = readings_[index];
+    if (attached) {
+      reading.text = std::string(*attached);
+      return std::nullopt;
+    }
+    const std::string& long_form = spellings_[index].long_form;
+    const std::string prefix = long_form + ": expected string value but got ";
     if (next_ >= args_.size()) {
       return ParseError{prefix + "\"EOL\" (<EOL>)"};
     }
@@ -278,53 +311,37 @@ class Reader {
       ++next_;
       return std::nullopt;
     }
-    std::string kind = value.starts_with("--") ? "long flag" : "short flag";
-    return ParseError{prefix + quote::String(value) + " (" + kind + "); perhaps try --" + flag.long_name + "=" +
+    const char* kind = value.starts_with("--") ? "long flag" : "short flag";
+    return ParseError{prefix + quote::String(value) + " (" + kind + "); perhaps try " + long_form + "=" +
                       quote::String(value) + "?"};
   }
 
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  std::size_t Find(std::string_view typed) const {
-    for (std::size_t i = 0; i < flags_.size(); ++i) {
-      const FlagInfo& flag = *flags_[i];
-      if (typed == "--" + flag.long_name || (!flag.short_name.empty() && typed == "-" + flag.short_name)) {
-        return i;
-      }
-    }
-    return kNone;
-  }
-
-  ParseError Unknown(const std::string& typed) const {
+  ParseError Unknown(std::string_view typed) const {
     std::vector<std::string> offered;
-    for (const FlagInfo* flag : flags_) {
-      std::vector<std::string> spellings = {"--" + flag->long_name};
-      if (!flag->short_name.empty()) {
-        spellings.push_back("-" + flag->short_name);
-      }
-      for (const std::string& candidate : spellings) {
-        if (candidate.starts_with(typed) || EditDistance(candidate, typed) <= 2) {
-          offered.push_back(candidate);
+    for (const Spellings& spellings : spellings_) {
+      for (const std::string* candidate : {&spellings.long_form, &spellings.short_form}) {
+        if (!candidate->empty() && (candidate->starts_with(typed) || EditDistance(*candidate, typed) <= 2)) {
+          offered.push_back(*candidate);
         }
       }
     }
-    std::string message = "unknown flag " + typed;
+    std::string message = "unknown flag " + std::string(typed);
     if (offered.size() == 1) {
       message += ", did you mean " + quote::String(offered[0]) + "?";
     } else if (offered.size() > 1) {
-      message += ", did you mean one of ";
-      for (std::size_t i = 0; i < offered.size(); ++i) {
-        if (i > 0) {
-          message += ", ";
-        }
-        message += quote::String(offered[i]);
-      }
-      message += "?";
+      message += ", did you mean one of " + Join(Quoted(offered), ", ") + "?";
     }
     return ParseError{message};
   }
 
+  // How a flag is typed: "--" and its long name, "-" and its short one.
+  struct Spellings {
+    std::string long_form;
+    std::string short_form;  // empty without a short name
+  };
+
   const std::vector<const FlagInfo*>& flags_;
+  std::vector<Spellings> spellings_;  // by flag
   const std::vector<std::string>& args_;
   std::vector<Reading> readings_;
   std::size_t next_ = 0;
@@ -351,23 +368,19 @@ Ended ReportError(const App& app, std::string_view message, const Sink& out, con
   return Ended::kParseError;
 }
 
-std::optional<std::string> Validate(const std::vector<const FlagInfo*>& flags, const std::vector<Reading>& readings,
-                                    const std::vector<Value>& values) {
-  for (std::size_t f = 1; f < flags.size(); ++f) {
-    const FlagInfo* flag = flags[f];
-    if (flag->allowed.empty() || flag->is_switch) {
+// The first rule the values break: a value not among its flag's allowed
+// ones, or two flags of one group given together.
+std::optional<std::string> Validate(const App& app, const std::vector<const FlagInfo*>& flags,
+                                    const std::vector<Reading>& readings, const std::vector<detail::Value>& values) {
+  for (std::size_t f = 0; f < app.flags.size(); ++f) {
+    const FlagInfo& flag = app.flags[f];
+    if (flag.allowed.empty() || flag.is_switch) {
       continue;
     }
-    const std::string& value = values[f - 1].text;
-    if (std::find(flag->allowed.begin(), flag->allowed.end(), value) == flag->allowed.end()) {
-      std::string joined;
-      for (std::size_t i = 0; i < flag->allowed.size(); ++i) {
-        if (i > 0) {
-          joined += ',';
-        }
-        joined += quote::String(flag->allowed[i]);
-      }
-      return "--" + flag->long_name + " must be one of " + joined + " but got " + quote::String(value);
+    const std::string& value = values[f].text;
+    if (std::find(flag.allowed.begin(), flag.allowed.end(), value) == flag.allowed.end()) {
+      return "--" + flag.long_name + " must be one of " + Join(Quoted(flag.allowed), ",") + " but got " +
+             quote::String(value);
     }
   }
   std::vector<std::string> groups;
@@ -387,11 +400,7 @@ std::optional<std::string> Validate(const std::vector<const FlagInfo*>& flags, c
       }
     }
     if (given.size() > 1) {
-      std::string joined;
-      for (std::size_t i = 0; i < given.size(); ++i) {
-        joined += (i > 0 ? " and " : "") + given[i];
-      }
-      return joined + " can't be used together";
+      return Join(given, " and ") + " can't be used together";
     }
   }
   return std::nullopt;
@@ -471,6 +480,16 @@ std::string HelpText(const App& app) {
   return text;
 }
 
+namespace detail {
+
+std::vector<Value> DefaultValues(const App& app) {
+  std::vector<Value> values;
+  for (const FlagInfo& flag : app.flags) {
+    values.push_back(Value{flag.is_switch ? std::string() : flag.default_value.value_or(""), false});
+  }
+  return values;
+}
+
 std::expected<std::vector<Value>, Ended> ParseValues(const App& app, const std::vector<std::string>& args,
                                                      const Sink& out, const Sink& err) {
   FlagInfo help = HelpFlag();
@@ -480,27 +499,29 @@ std::expected<std::vector<Value>, Ended> ParseValues(const App& app, const std::
     return std::unexpected(ReportError(app, error->message, out, err));
   }
   const std::vector<Reading>& readings = reader.readings();
-  if (readings[0].present) {
+  if (readings[kHelpListed].present) {
     if (auto written = out(HelpText(app)); !written) {
       return std::unexpected(ReportError(app, written.error().message, out, err));
     }
     return std::unexpected(Ended::kHelp);
   }
-  std::vector<Value> values = DefaultValues(app.flags);
-  for (std::size_t i = 1; i < flags.size(); ++i) {
-    if (!readings[i].present) {
+  std::vector<Value> values = DefaultValues(app);
+  for (std::size_t f = 0; f < app.flags.size(); ++f) {
+    const Reading& reading = readings[Listed(f)];
+    if (!reading.present) {
       continue;
     }
-    if (flags[i]->is_switch) {
-      values[i - 1].on = readings[i].on;
+    if (app.flags[f].is_switch) {
+      values[f].on = reading.on;
     } else {
-      values[i - 1].text = readings[i].text;
+      values[f].text = reading.text;
     }
   }
-  if (auto message = Validate(flags, readings, values)) {
+  if (auto message = Validate(app, flags, readings, values)) {
     return std::unexpected(ReportError(app, *message, out, err));
   }
   return values;
 }
 
+}  // namespace detail
 }  // namespace cli

@@ -83,21 +83,9 @@ struct App {
 // Where the help screen, usage and error lines go.
 using Sink = std::function<failure::Status(std::string_view)>;
 
-// What one flag holds after reading: its default, overwritten by the
-// command line.
-struct Value {
-  std::string text;
-  bool on = false;
-};
-
 // Why reading ended the run: the help screen was printed, or a parse error
 // was reported (usage on `out`, one error line on `err`).
 enum class Ended { kHelp, kParseError };
-
-// Reads `args` (without the program path): one value per flag of `app`, in
-// its order, or how the run ended.
-std::expected<std::vector<Value>, Ended> ParseValues(const App& app, const std::vector<std::string>& args,
-                                                     const Sink& out, const Sink& err);
 
 // The help screen, every line ending in a line feed.
 std::string HelpText(const App& app);
@@ -116,6 +104,24 @@ App AppOf(std::string name, std::string description, const std::vector<Flag<Reco
   return app;
 }
 
+namespace detail {
+
+// What one flag holds after reading: its default, overwritten by the
+// command line.
+struct Value {
+  std::string text;
+  bool on = false;
+};
+
+// Each flag's value before reading: its declared default or empty text,
+// switches off.
+std::vector<Value> DefaultValues(const App& app);
+
+// Reads `args` (without the program path): one value per flag of `app`, in
+// its order, or how the run ended.
+std::expected<std::vector<Value>, Ended> ParseValues(const App& app, const std::vector<std::string>& args,
+                                                     const Sink& out, const Sink& err);
+
 // The record the values fill, every field of it bound by `flags`.
 template <class Record>
 Record Fill(const std::vector<Flag<Record>>& flags, const std::vector<Value>& values) {
@@ -130,15 +136,17 @@ Record Fill(const std::vector<Flag<Record>>& flags, const std::vector<Value>& va
   return record;
 }
 
+}  // namespace detail
+
 // Reads `args` into a new record, or says how the run ended.
 template <class Record>
 std::expected<Record, Ended> Parse(const App& app, const std::vector<Flag<Record>>& flags,
                                    const std::vector<std::string>& args, const Sink& out, const Sink& err) {
-  auto values = ParseValues(app, args, out, err);
+  auto values = detail::ParseValues(app, args, out, err);
   if (!values) {
     return std::unexpected(values.error());
   }
-  return Fill(flags, *values);
+  return detail::Fill(flags, *values);
 }
 
 }  // namespace cli

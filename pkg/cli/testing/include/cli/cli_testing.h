@@ -18,15 +18,10 @@ inline Sink To(std::string& s) {
   };
 }
 
-// A record with every flag at its default: the declared one or empty text,
-// switches off.
+// A record with every flag at its default, as reading no argument leaves it.
 template <class Record>
 Record Defaults(const std::vector<Flag<Record>>& flags) {
-  std::vector<Value> values;
-  for (const Flag<Record>& flag : flags) {
-    values.push_back(Value{flag.info.is_switch ? std::string() : flag.info.default_value.value_or(""), false});
-  }
-  return Fill(flags, values);
+  return detail::Fill(flags, detail::DefaultValues(AppOf(std::string(), std::string(), flags)));
 }
 
 }  // namespace cli::testing
