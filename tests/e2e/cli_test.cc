@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "named_rows.h"
 
 namespace {
 
@@ -30,18 +31,13 @@ const std::string kHelp =
 const std::string kUsage = kHelp + "\n";
 const std::string kEmptyDocument = "{\n \"assertions\": []\n}";
 
-struct Case {
-  std::string name;
+struct Case : named_rows::NamedRow {
   std::vector<std::string> args;
   std::optional<std::string> stdin_text;
   std::string out;
   std::string err;
   int status;
 };
-
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
 
 std::string ParseError(const std::string& message) {
   return "ruleshift: error: " + message + "\n";
@@ -143,8 +139,7 @@ TEST_P(CommandLine, StreamsAndStatus) {
   EXPECT_EQ(got.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Case>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(Cases()), named_rows::RowName);
 
 TEST(Version, PrintsTheLineWithoutTouchingFiles) {
   e2e::TempDir dir;

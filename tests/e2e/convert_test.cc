@@ -15,6 +15,7 @@
 
 #include "generate.h"
 #include "harness.h"
+#include "named_rows.h"
 #include "protojson/failure_prefix.h"
 
 namespace {
@@ -211,16 +212,11 @@ TEST(Convert, RepeatedRunsAreByteIdentical) {
   EXPECT_EQ(first.out, second.out);
 }
 
-struct OutputCase {
-  std::string name;
+struct OutputCase : named_rows::NamedRow {
   std::vector<std::string> args;
   std::string input;
   std::vector<Decision> expected;
 };
-
-void PrintTo(const OutputCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 std::vector<OutputCase> OutputCases() {
   std::vector<OutputCase> cases;
@@ -307,8 +303,7 @@ TEST_P(Output, MatchesBytes) {
   EXPECT_EQ(got.out, Document(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Output, testing::ValuesIn(OutputCases()),
-                         [](const testing::TestParamInfo<OutputCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Output, testing::ValuesIn(OutputCases()), named_rows::RowName);
 
 TEST(Convert, NeverWritesInstanceLabel) {
   std::string input = R"({"assertions":[)";
@@ -322,15 +317,10 @@ TEST(Convert, NeverWritesInstanceLabel) {
   EXPECT_NE(got.out.find("\"identity\": \"u999\""), std::string::npos);
 }
 
-struct FailureCase {
-  std::string name;
+struct FailureCase : named_rows::NamedRow {
   std::vector<std::string> args;
   std::string field;  // the field the failure names
 };
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class InvalidOption : public testing::TestWithParam<FailureCase> {};
 
@@ -366,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"rule_before_name",
                                 {"--policy-name=\xff", "--policy-rule=\xff"},
                                 "tolmar.authorizer.v2.api.PolicyContext.decisions"}),
-    [](const testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
+    named_rows::RowName);
 
 TEST(Convert, InvalidOptionToStandardOutputWritesNothing) {
   if (e2e::kWindows) {

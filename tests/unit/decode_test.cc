@@ -10,6 +10,7 @@
 #include "cmd/convert.h"
 #include "cmd/convert_testing.h"
 #include "memory/memory.h"
+#include "named_rows.h"
 #include "protojson/failure_prefix.h"
 #include "protojson/protojson.h"
 #include "protojson/protojson_testing.h"
@@ -22,15 +23,10 @@ using tolmar::ruleshift::api::CheckAssertions;
 
 const std::string kPrefix(protojson::testing::kFailurePrefix);
 
-struct Rejected {
-  std::string name;
+struct Rejected : named_rows::NamedRow {
   std::string input;
   std::string body;  // the failure text after "proto:" and the no-break space
 };
-
-void PrintTo(const Rejected& c, std::ostream* os) {
-  *os << c.name;
-}
 
 std::string Nested(int depth, const std::string& open, const std::string& close) {
   std::string s;
@@ -172,18 +168,12 @@ TEST_P(Rejects, WithExactText) {
   EXPECT_EQ(result.error().message, kPrefix + c.body);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Rejects, testing::ValuesIn(RejectedCases()),
-                         [](const testing::TestParamInfo<Rejected>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Rejects, testing::ValuesIn(RejectedCases()), named_rows::RowName);
 
-struct Accepted {
-  std::string name;
+struct Accepted : named_rows::NamedRow {
   std::string input;
   std::string text;  // the decoded record in the one-line text format
 };
-
-void PrintTo(const Accepted& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::vector<Accepted>& AcceptedCases() {
   static const std::vector<Accepted> cases = {
@@ -227,8 +217,7 @@ TEST_P(Accepts, AndFills) {
   EXPECT_EQ(message.ShortDebugString(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Accepts, testing::ValuesIn(AcceptedCases()),
-                         [](const testing::TestParamInfo<Accepted>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Accepts, testing::ValuesIn(AcceptedCases()), named_rows::RowName);
 
 TEST(Decode, AssertionsKeepDocumentOrder) {
   CheckAssertions message;
@@ -245,30 +234,20 @@ TEST(Decode, AssertionsKeepDocumentOrder) {
 // failure text, or the same rows.
 namespace rows {
 
-struct Outcome {
-  bool accepted;
-  std::string text;  // the failure
-};
-
-Outcome Check(const std::string& name, const std::string& input) {
+// Decodes `input` both ways and expects the same failure, or the same cells.
+void Check(const std::string& name, const std::string& input) {
   CheckAssertions message;
-  auto exact = protojson::Decode(input, message);
+  auto tree = protojson::Decode(input, message);
   auto rows = cmd::testing::ChecksFromText(input);
-  EXPECT_EQ(rows.has_value(), exact.has_value()) << name;
-  if (!exact) {
-    if (!rows) {
-      EXPECT_EQ(rows.error().message, exact.error().message) << name;
-    }
-    return {false, exact.error().message};
-  }
-  if (!rows) {
-    return {false, rows.error().message};
+  ASSERT_EQ(rows.has_value(), tree.has_value()) << name;
+  if (!tree) {
+    EXPECT_EQ(rows.error().message, tree.error().message) << name;
+    return;
   }
   EXPECT_TRUE(protojson::testing::SameCells(*rows, message, cmd::CheckShape())) << name;
-  return {true, ""};
 }
 
-TEST(Rows, AgreeWithTheExactDecoderOnEveryTableDocument) {
+TEST(Rows, AgreeWithTheMessageTreeDecoderOnEveryTableDocument) {
   for (const Rejected& c : RejectedCases()) {
     Check(c.name, c.input);
   }

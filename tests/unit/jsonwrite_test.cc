@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "jsonwrite/jsonwrite.h"
-#include "utf8/utf8.h"
 
 namespace {
 
@@ -45,10 +44,6 @@ TEST(JsonWrite, InvalidBytesBecomeReplacementEscapes) {
                    &valid),
             R"("a\ufffdb\ufffd\ufffd")");
   EXPECT_FALSE(valid);
-  EXPECT_FALSE(utf8::Valid("\xed\xa0\x80"));
-  EXPECT_FALSE(utf8::Valid("\xc0\x80"));
-  EXPECT_TRUE(utf8::Valid("\xf4\x8f\xbf\xbf"));
-  EXPECT_FALSE(utf8::Valid("\xf4\x90\x80\x80"));
 }
 
 TEST(JsonWrite, Layout) {

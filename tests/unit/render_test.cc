@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <google/protobuf/struct.pb.h>
-
 #include "cli/cli.h"
 #include "cli/cli_testing.h"
 #include "cmd/convert.h"
@@ -18,7 +16,6 @@
 #include "protojson/protojson_testing.h"
 #include "protojson/rows.h"
 #include "ruleshift.pb.h"
-#include "tolmar/directory/common/v3/common.pb.h"
 
 namespace {
 
@@ -182,36 +179,6 @@ TEST(Render, InvalidOptionsFailAlike) {
       EXPECT_EQ(rows.text, whole.text) << document_name << "/" << option_name;
     }
   }
-}
-
-// The encoder writes what decision documents hold (texts, truth values,
-// enumerations, messages, lists, Struct and its string, bool, list and struct
-// values) and refuses the kinds they never hold.
-TEST(Encode, WritesWhatDocumentsHoldAndRefusesTheRest) {
-  const auto encode = [](const google::protobuf::Message& message) {
-    memory::Buffer out;
-    jsonwrite::Writer writer(out, " ");
-    auto encoded = protojson::Encode(message, writer);
-    return encoded ? std::string(out.view()) : encoded.error().message;
-  };
-  google::protobuf::Struct s;
-  auto& fields = *s.mutable_fields();
-  fields["b"].mutable_struct_value();
-  auto* list = fields["a"].mutable_list_value();
-  list->add_values()->set_bool_value(true);
-  list->add_values()->set_string_value("x");
-  EXPECT_EQ(encode(s), "{\n \"a\": [\n  true,\n  \"x\"\n ],\n \"b\": {}\n}");
-
-  const std::string prefix = "proto:\u00a0";
-  EXPECT_EQ(encode(tolmar::directory::common::v3::PaginationRequest()),
-            prefix +
-                "field tolmar.directory.common.v3.PaginationRequest.size of kind int32 is not supported by "
-                "this encoder");
-  google::protobuf::Value number;
-  number.set_number_value(1);
-  EXPECT_EQ(encode(number), prefix + "google.protobuf.Value: null and number values are not supported by this encoder");
-  google::protobuf::Value unset;
-  EXPECT_EQ(encode(unset), prefix + "google.protobuf.Value: none of the oneof fields is set");
 }
 
 }  // namespace

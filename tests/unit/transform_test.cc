@@ -45,17 +45,23 @@ TEST(Transform, AbsentCheckReadsAsEmptyTexts) {
 }
 
 TEST(Transform, IdentityTypes) {
+  using tolmar::authorizer::v2::api::IdentityType;
   struct Case {
     std::string option;
-    int number;
+    IdentityType type;
   };
-  for (const Case& c : std::vector<Case>{{"sub", 2}, {"jwt", 3}, {"manual", 4}, {"none", 1}, {"other", 0}, {"", 0}}) {
+  for (const Case& c : std::vector<Case>{{"sub", tolmar::authorizer::v2::api::IDENTITY_TYPE_SUB},
+                                         {"jwt", tolmar::authorizer::v2::api::IDENTITY_TYPE_JWT},
+                                         {"manual", tolmar::authorizer::v2::api::IDENTITY_TYPE_MANUAL},
+                                         {"none", tolmar::authorizer::v2::api::IDENTITY_TYPE_NONE},
+                                         {"other", tolmar::authorizer::v2::api::IDENTITY_TYPE_UNKNOWN},
+                                         {"", tolmar::authorizer::v2::api::IDENTITY_TYPE_UNKNOWN}}) {
     cmd::CheckAssertions checks;
     checks.add_assertions();
     cmd::ConvertCmd convert = Defaults();
     convert.IdentityType = c.option;
     const cmd::DecisionAssertions decisions = Transform(convert, checks);
-    EXPECT_EQ(decisions.assertions(0).check_decision().identity_context().type(), c.number) << c.option;
+    EXPECT_EQ(decisions.assertions(0).check_decision().identity_context().type(), c.type) << c.option;
   }
 }
 
