@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks that a release can be reproduced: builds `./build.sh release` from
 # two fresh clones of HEAD in different folders, one after the other, and
-# compares every artifact byte for byte: each platform's program and
-# everything in dist/ (archives, zips, Debian packages, SHA256SUMS). On a
-# difference, diffoscope (installed when missing) shows where.
+# compares every artifact byte for byte: each platform's program (the
+# WebAssembly module too) and everything in dist/ (tar archives, the Windows
+# zip, the web page's zip, Debian packages, SHA256SUMS). On a difference,
+# diffoscope (installed when missing) shows where.
 #
 #   tools/reproduce.sh
 set -euo pipefail

@@ -21,7 +21,7 @@
 // fresh one.
 //
 // A file system has stat(path) → { type: "file" | "directory" | "other",
-// size } and open(path, { write, create, truncate, directory }) → a handle
+// size } and open(path, { write, create, truncate, exclusive, directory }) → a handle
 // with read(n), write(bytes), size() and close(); each may instead yield an
 // errno name ("NOENT", "ISDIR", ...). Paths are absolute, without the
 // leading "/".

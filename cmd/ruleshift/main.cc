@@ -22,6 +22,8 @@ int exitErr(const failure::Failure& err) {
 }
 
 int run(const std::vector<std::string>& args) {
+  // The process context, under a root that is never cancelled; an interrupt
+  // or termination cancels it and no more (procctx.h says why).
   procctx::Context background;
   procctx::Context ctx = procctx::Context::ChildOf(background);
   procctx::SignalCapture capture(ctx);

@@ -26,7 +26,8 @@ std::vector<cli::Flag<ConvertCmd>> ConvertCmd::Flags() {
 }
 
 failure::Status ConvertCmd::Run(const procctx::Context& ctx) const {
-  // The stages get a context of their own, cancelled whichever way Run ends.
+  // The stages get a context of their own, cancelled whichever way Run ends
+  // (none of them asks: see procctx.h).
   procctx::Context child = procctx::Context::ChildOf(ctx);
   struct CancelOnReturn {
     procctx::Context& ctx;

@@ -46,7 +46,7 @@ Plan::Plan(const SharedValues& shared) {
     DecisionAssertions sample;
     int row = 0;
     for (bool flag : {first, second}) {
-      std::array<std::string, kExpected> texts;
+      std::array<std::string, kTextColumns.size()> texts;
       for (Column c : kTextColumns) {
         texts[c] = SampleText(marker, row, c);
       }

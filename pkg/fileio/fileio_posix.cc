@@ -111,48 +111,41 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
   };
   // A regular file tells its size up front: the buffer takes exactly that,
   // and the end is then confirmed with a small read beside it, so memory
-  // never holds more than the file.
+  // never holds more than the file. A stream, or a file that grew while it
+  // was read, comes in chunks of twice what the last read gave, from 64 KiB
+  // up to 16 MiB, so that a pipe that gives little at a time is not met
+  // with room for much more.
+  constexpr std::size_t kFirstChunk = std::size_t{1} << 16;
+  constexpr std::size_t kLastChunk = std::size_t{1} << 24;
+  std::size_t known = 0;  // the size of a regular file
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (!into.TryReserve(size)) {
-      return std::unexpected(PathError("read", file.name(), ENOMEM));
-    }
-    while (into.size() < size) {
-      auto got = read_some(into.Tail(size - into.size()), size - into.size());
+    known = static_cast<std::size_t>(st.st_size);
+  }
+  bool probed = known == 0;
+  std::size_t chunk = kFirstChunk;
+  for (;;) {
+    if (!probed && into.size() == known) {
+      probed = true;
+      char probe[4096];
+      auto got = read_some(probe, sizeof probe);
       if (!got) {
         return std::unexpected(std::move(got.error()));
       }
       if (*got == 0) {
         return {};
       }
-      into.Commit(*got);
+      if (!into.TryReserve(*got)) {
+        return std::unexpected(PathError("read", file.name(), ENOMEM));
+      }
+      into.Append({probe, *got});
+      continue;
     }
-    char probe[4096];
-    auto got = read_some(probe, sizeof probe);
-    if (!got) {
-      return std::unexpected(std::move(got.error()));
-    }
-    if (*got == 0) {
-      return {};
-    }
-    // The file grew while it was read: go on as with a stream.
-    if (!into.TryReserve(*got)) {
+    const std::size_t room = into.size() < known ? known - into.size() : chunk;
+    if (!into.TryReserve(room)) {
       return std::unexpected(PathError("read", file.name(), ENOMEM));
     }
-    into.Append({probe, *got});
-  }
-  // A stream: chunks of twice what the last read gave, from 64 KiB up to
-  // 16 MiB, so that a pipe that gives little at a time is not met with
-  // room for much more.
-  constexpr std::size_t kFirstChunk = std::size_t{1} << 16;
-  constexpr std::size_t kLastChunk = std::size_t{1} << 24;
-  std::size_t chunk = kFirstChunk;
-  for (;;) {
-    if (!into.TryReserve(chunk)) {
-      return std::unexpected(PathError("read", file.name(), ENOMEM));
-    }
-    auto got = read_some(into.Tail(chunk), chunk);
+    auto got = read_some(into.Tail(room), room);
     if (!got) {
       return std::unexpected(std::move(got.error()));
     }

@@ -24,12 +24,8 @@ using google::protobuf::Reflection;
 using google::protobuf::Struct;
 using google::protobuf::Value;
 
-failure::Failure CodecError(std::string_view detail) {
-  return internal::WithoutPosition(detail);
-}
-
 failure::Failure InvalidUtf8(const FieldDescriptor* field) {
-  return CodecError("field " + field->full_name() + " contains invalid UTF-8");
+  return internal::WithoutPosition("field " + field->full_name() + " contains invalid UTF-8");
 }
 
 bool IsStruct(const Descriptor* d) {
@@ -61,13 +57,13 @@ class Encoder {
   failure::Status Top(const Message& message) {
     MessageValue(message);
     if (!error_.empty()) {
-      return std::unexpected(CodecError(error_));
+      return std::unexpected(internal::WithoutPosition(error_));
     }
     if (first_invalid_ != nullptr) {
       return std::unexpected(InvalidUtf8(first_invalid_));
     }
     if (!w_.IsComplete()) {
-      return std::unexpected(CodecError("the writer holds no complete document"));
+      return std::unexpected(internal::WithoutPosition("the writer holds no complete document"));
     }
     return {};
   }
@@ -154,7 +150,7 @@ class Encoder {
   // names the first invalid text in declaration order: each text's place in
   // that order (field indexes, element indexes, struct entries by key) is
   // kept in rank_, and the least place with an invalid text wins.
-  void NoteValid(bool valid, const FieldDescriptor* field) {
+  void KeepFirstInvalid(bool valid, const FieldDescriptor* field) {
     if (!valid && (first_invalid_ == nullptr || rank_ < first_rank_)) {
       first_invalid_ = field;
       first_rank_ = rank_;
@@ -181,7 +177,7 @@ class Encoder {
     for (const FieldDescriptor* f : layout.omitted_texts) {
       const Ranked at(rank_, f->index());
       std::string scratch;
-      NoteValid(utf8::Valid(r->GetStringReference(message, f, &scratch)), f);
+      KeepFirstInvalid(utf8::Valid(r->GetStringReference(message, f, &scratch)), f);
     }
     w_.BeginObject();
     for (const Field& field : layout.written) {
@@ -238,7 +234,7 @@ class Encoder {
         std::string scratch;
         const std::string& s = element ? r->GetRepeatedStringReference(message, f, index, &scratch)
                                        : r->GetStringReference(message, f, &scratch);
-        NoteValid(w_.String(s), f);
+        KeepFirstInvalid(w_.String(s), f);
         return;
       }
       case FieldDescriptor::CPPTYPE_BOOL:
@@ -269,7 +265,7 @@ class Encoder {
       const auto* entry = sorted_[base + i];
       {
         const Ranked key_at(rank_, 0);
-        NoteValid(w_.Key(entry->first), fields);
+        KeepFirstInvalid(w_.Key(entry->first), fields);
       }
       const Ranked value_at(rank_, 1);
       ValueValue(entry->second);
@@ -296,7 +292,7 @@ class Encoder {
         SetError("google.protobuf.Value: null and number values are not supported by this encoder");
         w_.Literal("null");
         return;
-      case Value::kStringValue: NoteValid(w_.String(v.string_value()), string_value); return;
+      case Value::kStringValue: KeepFirstInvalid(w_.String(v.string_value()), string_value); return;
       case Value::kBoolValue: w_.Bool(v.bool_value()); return;
       case Value::kStructValue: StructValue(v.struct_value()); return;
       case Value::kListValue: ListValueValue(v.list_value()); return;

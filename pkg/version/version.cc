@@ -28,15 +28,15 @@ namespace version {
 namespace {
 
 // Build stamps, process-wide; empty unless the build sets them.
-std::string& Ver() {
+std::string& VersionStamp() {
   static std::string value{std::string_view(RULESHIFT_VERSION)};
   return value;
 }
-std::string& Commit() {
+std::string& CommitStamp() {
   static std::string value{std::string_view(RULESHIFT_COMMIT)};
   return value;
 }
-std::string& Date() {
+std::string& DateStamp() {
   static std::string value{std::string_view(RULESHIFT_DATE)};
   return value;
 }
@@ -67,16 +67,16 @@ std::string Info::String() const {
 }
 
 Info GetInfo() {
-  if (Ver().empty()) {
-    Ver() = "0.0.0-dev";
+  if (VersionStamp().empty()) {
+    VersionStamp() = "0.0.0-dev";
   }
-  if (Date().empty()) {
-    Date() = LocalNow();
+  if (DateStamp().empty()) {
+    DateStamp() = LocalNow();
   }
-  if (Commit().empty()) {
-    Commit() = "undefined";
+  if (CommitStamp().empty()) {
+    CommitStamp() = "undefined";
   }
-  return Info{Ver(), Date(), Commit()};
+  return Info{VersionStamp(), DateStamp(), CommitStamp()};
 }
 
 }  // namespace version

@@ -63,7 +63,8 @@ struct ConvertCmd {
 
   // Reads the selected input whole and decodes it.
   failure::Result<Checks> load(const procctx::Context& ctx) const;
-  // One decision per check, in order. Fails only when memory runs out.
+  // The checks with the values every decision shares: decision i is made
+  // of check i. Fails only when memory runs out.
   failure::Result<DecisionRows> transform(const procctx::Context& ctx, Checks checks) const;
   // Writes the decision document to the selected destination. Gives back
   // the memory of the rows behind it as it goes.

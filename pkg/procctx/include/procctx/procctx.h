@@ -1,6 +1,12 @@
 // The process context: cancellable, cancelled by the first interrupt or
 // termination signal while a capture is active, never by anything else; and
 // the local clock the process sees.
+//
+// Nothing in the conversion asks whether its context is cancelled: an
+// interrupted run writes its whole document and reports as any other. The
+// context is where an interrupt lands while the capture keeps it from ending
+// the process halfway through a write, and what each stage is handed, so
+// that a stage that could stop early would find its cancellation there.
 #pragma once
 
 #include <atomic>

@@ -18,8 +18,9 @@ namespace protojson {
 
 // Decoded texts that do not stand as they are in the input (they had
 // escapes) are kept in chunks of this size; a text longer than a quarter
-// chunk gets a block of its own. The build sets the size (1 MiB; the fuzz
-// build makes it small so that short inputs reach every boundary).
+// chunk is written over its own escaped form in the input once the document
+// is read. The build sets the size (1 MiB; the fuzz build makes it small so
+// that short inputs reach every boundary).
 inline constexpr std::size_t kRowStoreChunk = RULESHIFT_ROW_STORE_CHUNK;
 
 // What becomes a table: the document's message type, its list field whose
