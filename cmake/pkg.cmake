@@ -36,7 +36,8 @@ if(NOT RULESHIFT_WASI)
   set_source_files_properties(pkg/memory/ran_out_unwinding.cc PROPERTIES COMPILE_OPTIONS -fno-stack-clash-protection)
 endif()
 target_link_libraries(rs_failure INTERFACE rs_memory)
-ruleshift_library(rs_fileio fileio pkg/fileio/fileio_${RULESHIFT_FILES_PLATFORM}.cc pkg/fileio/long_path.cc)
+ruleshift_library(rs_fileio fileio pkg/fileio/fileio_${RULESHIFT_FILES_PLATFORM}.cc pkg/fileio/long_path.cc
+  pkg/fileio/reason.cc)
 if(RULESHIFT_WASI)
   # wasi-libc's signal() keeps the POSIX source's SIGPIPE line meaningful.
   target_compile_definitions(rs_fileio PRIVATE _WASI_EMULATED_SIGNAL)
@@ -69,14 +70,6 @@ target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8)
 ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/kinds.cc pkg/protojson/lexer.cc pkg/protojson/decode.cc
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
 target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_quote rs_utf8)
-# The chunk size of the row store's copies of unescaped texts; the fuzz build
-# makes it small, so that short inputs cross every one of its boundaries.
-if(RULESHIFT_FUZZ)
-  set(RULESHIFT_ROW_STORE_CHUNK 64)
-else()
-  set(RULESHIFT_ROW_STORE_CHUNK 1048576)
-endif()
-target_compile_definitions(rs_protojson PUBLIC RULESHIFT_ROW_STORE_CHUNK=${RULESHIFT_ROW_STORE_CHUNK})
 ruleshift_library(rs_resource resource pkg/resource/resource.cc)
 target_link_libraries(rs_resource PUBLIC protobuf::libprotobuf)
 ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/decision.cc pkg/cmd/plan.cc pkg/cmd/render.cc

@@ -15,12 +15,9 @@ namespace fileio {
 namespace {
 
 // "<op> <path>: <reason>", the reason being the system's description of
-// `err` with its first letter in lower case.
+// `err` (ReasonText).
 failure::Failure PathError(std::string_view op, std::string_view path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') {
-    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  }
+  const std::string reason = ReasonText(std::strerror(err));
   std::string text;
   text.reserve(op.size() + path.size() + reason.size() + 3);
   text.append(op).append(" ").append(path).append(": ").append(reason);
@@ -120,6 +117,11 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
   std::size_t known = 0;  // the size of a regular file
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // A file larger than the size type (a 32-bit target) can never be read
+    // whole.
+    if (!std::in_range<std::size_t>(st.st_size)) {
+      return std::unexpected(PathError("read", file.name(), ENOMEM));
+    }
     known = static_cast<std::size_t>(st.st_size);
   }
   bool probed = known == 0;

@@ -43,7 +43,7 @@ constexpr Reason kReasons[] = {
     {ERROR_DIRECTORY, "The directory name is invalid."},
 };
 
-std::string ReasonText(DWORD code) {
+std::string ReasonOf(DWORD code) {
   for (const Reason& reason : kReasons) {
     if (reason.code == code) {
       return reason.text;
@@ -79,7 +79,7 @@ failure::Failure PathError(std::string_view op, std::string_view path, DWORD cod
   text += ' ';
   text += path;
   text += ": ";
-  text += ReasonText(code);
+  text += ReasonOf(code);
   return failure::Failure{std::move(text)};
 }
 

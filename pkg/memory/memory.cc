@@ -5,16 +5,10 @@
 #include <new>
 #include <utility>
 
+#include "capacity.h"
 #include "pages.h"
 
 namespace memory {
-namespace {
-
-// Below a huge page a buffer lives on the heap: small buffers are many
-// (keys, samples, short documents) and a region each would cost system calls.
-constexpr std::size_t kMinSize = 256;
-
-}  // namespace
 
 Buffer::~Buffer() {
   Release();
@@ -52,15 +46,9 @@ bool Buffer::TryReserve(std::size_t extra) {
   if (want <= capacity_) {
     return true;
   }
-  // A heap block doubles. A region grows by an eighth, or by what is asked:
-  // growing it moves pages instead of copying bytes, so small steps cost
-  // little, and a buffer that outgrows its first size (an output estimate
-  // that escapes exceed) stays near what it holds.
-  std::size_t grown = capacity_ < kMinSize          ? kMinSize
-                      : capacity_ < pages::kHugePage ? capacity_ * 2
-                                                     : capacity_ + capacity_ / 8;
-  if (grown < want) {
-    grown = want;
+  const std::size_t grown = GrownCapacity(capacity_, want);
+  if (grown == 0) {
+    return false;
   }
   if (grown < pages::kHugePage) {
     void* fresh = std::realloc(data_, grown);
@@ -71,13 +59,6 @@ bool Buffer::TryReserve(std::size_t extra) {
     capacity_ = grown;
     return true;
   }
-  // A size so near the top of the address space that rounding it up to
-  // whole pages (and the alignment slack of a fresh region) would wrap can
-  // never be had: on a 32-bit target such a size is in reach of a sum.
-  if (grown > std::numeric_limits<std::size_t>::max() - 2 * pages::kHugePage) {
-    return false;
-  }
-  grown = pages::RoundUp(grown, pages::kHugePage);
   char* fresh = nullptr;
   if (capacity_ >= pages::kHugePage) {
     fresh = pages::Grow(data_, capacity_, grown, discarded_);

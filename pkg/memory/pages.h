@@ -9,7 +9,7 @@ namespace memory::pages {
 // The size of a huge page; big regions are multiples of it.
 inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-inline std::size_t RoundUp(std::size_t n, std::size_t to) {
+constexpr std::size_t RoundUp(std::size_t n, std::size_t to) {
   return (n + to - 1) / to * to;
 }
 

@@ -23,8 +23,8 @@ class MessageSink {
   }
   Ref Element(Ref parent, const Field& field) { return parent->GetReflection()->AddMessage(parent, field.descriptor); }
   void EndElement(Ref /*parent*/, const Field& /*field*/, std::size_t /*end*/) {}
-  void Text(Ref message, const Field& field, const internal::Token& token, internal::Lexer& /*lexer*/) {
-    const std::string_view text = token.str;
+  void Text(Ref message, const Field& field, const internal::Token& token, internal::Lexer& lexer) {
+    const std::string_view text = lexer.Text(token);
     if (field.repeated) {
       message->GetReflection()->AddString(message, field.descriptor, std::string(text));
     } else {

@@ -8,29 +8,45 @@ namespace protojson::internal {
 namespace {
 
 // The line counts line feeds; the column counts characters since the last
-// one, each invalid byte as one.
-std::string LineColumn(std::string_view input, std::size_t pos) {
-  const std::string_view before = input.substr(0, pos);
+// one, each invalid byte as one. Overwritten stretches count as written.
+std::string LineColumn(std::string_view input, std::span<const Overwritten> overwritten, std::size_t pos) {
   std::size_t line = 1;
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] == '\n') {
-      ++line;
-      line_start = i + 1;
+  std::size_t runes = 0;  // since the last line feed
+  const auto count = [&](std::size_t from, std::size_t to) {
+    const std::string_view part = input.substr(from, to - from);
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      if (part[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+        runes = 0;
+      }
     }
+    runes += utf8::RuneCount(part.substr(line_start));
+  };
+  std::size_t at = 0;
+  for (const Overwritten& stretch : overwritten) {
+    if (stretch.end > pos) {
+      break;
+    }
+    count(at, stretch.begin);
+    runes += stretch.runes;
+    at = stretch.end;
   }
-  const std::size_t column = 1 + utf8::RuneCount(before.substr(line_start));
+  count(at, pos);
+  const std::size_t column = 1 + runes;
   std::string text = std::to_string(line);
   text += ':';
   text += std::to_string(column);
   return text;
 }
 
-failure::Failure WithPrefix(std::string_view lead, std::string_view input, std::size_t pos, std::string_view detail) {
+failure::Failure WithPrefix(std::string_view lead, std::string_view input, std::span<const Overwritten> overwritten,
+                            std::size_t pos, std::string_view detail) {
   std::string text(kPrefix);
   text += lead;
   text += "(line ";
-  text += LineColumn(input, pos);
+  text += LineColumn(input, overwritten, pos);
   text += "): ";
   text += detail;
   return failure::Failure{std::move(text)};
@@ -48,12 +64,14 @@ failure::Failure OutOfMemory() {
   return WithoutPosition(failure::kOutOfMemory);
 }
 
-failure::Failure SyntaxError(std::string_view input, std::size_t pos, std::string_view detail) {
-  return WithPrefix("syntax error ", input, pos, detail);
+failure::Failure SyntaxError(std::string_view input, std::span<const Overwritten> overwritten, std::size_t pos,
+                             std::string_view detail) {
+  return WithPrefix("syntax error ", input, overwritten, pos, detail);
 }
 
-failure::Failure FieldError(std::string_view input, std::size_t pos, std::string_view detail) {
-  return WithPrefix("", input, pos, detail);
+failure::Failure FieldError(std::string_view input, std::span<const Overwritten> overwritten, std::size_t pos,
+                            std::string_view detail) {
+  return WithPrefix("", input, overwritten, pos, detail);
 }
 
 }  // namespace protojson::internal

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "quote/quote.h"
@@ -190,10 +191,6 @@ bool Lexer::DepthExceeded() {
   return Fail(WithoutPosition("exceeded max recursion depth"));
 }
 
-std::string Lexer::TakeUnescaped(const Token& token) {
-  return std::move(scratch_[static_cast<std::size_t>(token.buffer)]);
-}
-
 bool Lexer::Skip() {
   int open = 0;
   for (;;) {
@@ -352,29 +349,14 @@ bool Lexer::ParseNext(Token& tok) {
   return Fail(SyntaxError(in_, "invalid value " + std::string(InvalidText(rest))));
 }
 
+// Checks a string and counts its decoded size; decoding waits until a reader
+// asks (Text, UnescapeInPlace), so a text nobody keeps is never copied.
 bool Lexer::ParseString(std::size_t start, Token& tok) {
   const char* s = orig_.data();
   const std::size_t n = orig_.size();
   std::size_t i = start + 1;
-  std::string* out = nullptr;  // set once an escape is met
-  std::int8_t buffer = -1;
-  std::size_t copied = i;  // input up to here is already in *out
-  auto flush = [&](std::size_t upto) {
-    if (out == nullptr) {
-      buffer = scratch_next_;
-      out = &scratch_[static_cast<std::size_t>(buffer)];
-      scratch_next_ ^= 1;
-      out->clear();
-      // Unescaped, the text is at most as long as it is written: room for
-      // that up front, so a long text is never copied to grow.
-      std::size_t end = upto;
-      while (end < n && s[end] != '"') {
-        end += s[end] == '\\' ? 2 : 1;
-      }
-      out->reserve(std::min(end, n) - (start + 1));
-    }
-    out->append(s + copied, upto - copied);
-  };
+  std::size_t saved = 0;  // bytes that escapes save: written size - decoded size
+  bool escaped = false;
   auto escape_error = [&](std::size_t from, std::size_t len) {
     return Fail(SyntaxError(start, "invalid escape code " + quote::String(orig_.substr(from, len)) + " in string"));
   };
@@ -391,13 +373,9 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
       tok.kind = kString;
       tok.pos = start;
       tok.raw = orig_.substr(start, i + 1 - start);
-      tok.buffer = buffer;
-      if (out == nullptr) {
-        tok.str = orig_.substr(start + 1, i - start - 1);
-      } else {
-        flush(i);
-        tok.str = *out;
-      }
+      tok.str = orig_.substr(start + 1, i - start - 1);
+      tok.size = tok.str.size() - saved;
+      tok.escaped = escaped;
       in_ = i + 1;
       SkipSpace();
       return true;
@@ -417,17 +395,19 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
     if (n - i < 2) {
       return UnexpectedEof();
     }
-    flush(i);
-    const char e = s[i + 1];
-    switch (e) {
+    escaped = true;
+    switch (s[i + 1]) {
       case '"':
       case '\\':
-      case '/': out->push_back(e); break;
-      case 'b': out->push_back('\b'); break;
-      case 'f': out->push_back('\f'); break;
-      case 'n': out->push_back('\n'); break;
-      case 'r': out->push_back('\r'); break;
-      case 't': out->push_back('\t'); break;
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        i += 2;
+        saved += 1;
+        continue;
       case 'u': {
         if (n - i < 6) {
           return UnexpectedEof();
@@ -437,28 +417,87 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
           return escape_error(i, 6);
         }
         i += 6;
-        auto r = static_cast<char32_t>(v);
-        if (r >= 0xD800 && r <= 0xDFFF) {
+        if (v >= 0xD800 && v <= 0xDFFF) {
           if (n - i < 6) {
             return UnexpectedEof();
           }
           const int low = Hex4(s + i + 2);
-          const bool paired = r <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
+          const bool paired = v <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
           if (s[i] != '\\' || s[i + 1] != 'u' || !paired) {
             return escape_error(i, 6);
           }
-          r = 0x10000 + ((r - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
           i += 6;
+          saved += 12 - 4;
+        } else {
+          saved += 6 - (v < 0x80 ? 1 : v < 0x800 ? 2 : 3);
         }
-        utf8::AppendRune(*out, r);
-        copied = i;
         continue;
       }
       default: return escape_error(i, 2);
     }
-    i += 2;
-    copied = i;
   }
+}
+
+std::size_t Lexer::Unescape(std::string_view str, char* out) {
+  const char* s = str.data();
+  const std::size_t n = str.size();
+  std::size_t i = 0;
+  std::size_t o = 0;
+  // Never ahead of the reading: every escape is longer than its decoding.
+  const auto put = [&](char c) { out[o++] = c; };
+  while (i < n) {
+    const std::size_t plain = std::string_view(s + i, n - i).find('\\');
+    const std::size_t run = plain == std::string_view::npos ? n - i : plain;
+    if (run > 0) {
+      if (out + o != s + i) {
+        std::memmove(out + o, s + i, run);
+      }
+      o += run;
+      i += run;
+      continue;
+    }
+    const char e = s[i + 1];
+    switch (e) {
+      case 'b': put('\b'); break;
+      case 'f': put('\f'); break;
+      case 'n': put('\n'); break;
+      case 'r': put('\r'); break;
+      case 't': put('\t'); break;
+      case 'u': {
+        auto r = static_cast<char32_t>(Hex4(s + i + 2));
+        i += 6;
+        if (r >= 0xD800 && r <= 0xDBFF) {
+          r = 0x10000 + ((r - 0xD800) << 10) + (static_cast<char32_t>(Hex4(s + i + 2)) - 0xDC00);
+          i += 6;
+        }
+        // Six bytes or twelve become at most four, written from the start.
+        o += utf8::EncodeRune(out + o, r);
+        continue;
+      }
+      default: put(e); break;  // '"', '\\' and '/'
+    }
+    i += 2;
+  }
+  return o;
+}
+
+std::string_view Lexer::Text(const Token& token) {
+  if (!token.escaped) {
+    return token.str;
+  }
+  if (buffer_.capacity() > kKeptBuffer) {
+    std::string().swap(buffer_);
+  }
+  buffer_.resize(token.size);
+  return {buffer_.data(), Unescape(token.str, buffer_.data())};
+}
+
+std::string_view Lexer::UnescapeInPlace(const Token& token, char* input) {
+  const std::size_t begin = token.pos + 1;
+  const std::size_t end = begin + token.str.size();
+  char* at = input + begin;
+  overwritten_.push_back(Overwritten{begin, end, utf8::RuneCount(token.str)});
+  return {at, Unescape(token.str, at)};
 }
 
 }  // namespace protojson::internal

@@ -5,7 +5,6 @@
 // messages.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,16 +34,18 @@ struct Token {
   Kind kind = kInvalid;
   std::size_t pos = 0;
   std::string_view raw;  // the token as written
-  // The decoded text of a string or name: a view of the input, or, when the
-  // text had escapes, of one of the lexer's two buffers. A buffer is reused
-  // two string tokens later, unless its bytes are taken first
-  // (Lexer::TakeUnescaped).
+  // The text of a string or name between its quotes, as written: the
+  // decoded text itself unless `escaped`; then Lexer::Text or
+  // Lexer::UnescapeInPlace decodes it (into `size` bytes).
   std::string_view str;
-  std::int8_t buffer = -1;  // the buffer that holds `str`; -1 for the input
+  std::size_t size = 0;
+  bool escaped = false;
   bool boolean = false;
-
-  bool escaped() const { return buffer >= 0; }
 };
+
+// The size up to which Text()'s buffer is kept for the next text; a larger
+// one goes back at the next call.
+inline constexpr std::size_t kKeptBuffer = std::size_t{1} << 18;
 
 // How deeply objects may nest: messages within messages, and the brackets
 // of a skipped value, which all count.
@@ -122,19 +123,25 @@ class Lexer {
   // Skips one value, checking its tokens like any other; each bracket it
   // opens takes a level of the depth budget.
   bool Skip();
-  // Takes the bytes of an escaped string or name `token`, the last one
-  // read: they are the caller's from now on, and `token.str` no longer
-  // shows them.
-  std::string TakeUnescaped(const Token& token);
+
+  // The decoded text of string or name `token`: its own view of the input,
+  // or, when escaped, its decoding in the lexer's buffer, which the next
+  // call reuses (and gives back first when it grew past kKeptBuffer).
+  std::string_view Text(const Token& token);
+  // Writes the decoded text of the escaped string `token` over its own
+  // escaped form, which is never shorter, and yields it. `input` is this
+  // lexer's input, writable. Failures after it still show positions as the
+  // text was written.
+  std::string_view UnescapeInPlace(const Token& token, char* input);
   // The offset of the input not yet read (a peeked token counts as read).
   std::size_t Offset() const { return in_; }
 
   // A syntax or field error at byte `pos` of this lexer's input.
   failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const {
-    return internal::SyntaxError(orig_, pos, detail);
+    return internal::SyntaxError(orig_, overwritten_, pos, detail);
   }
   failure::Failure FieldError(std::size_t pos, std::string_view detail) const {
-    return internal::FieldError(orig_, pos, detail);
+    return internal::FieldError(orig_, overwritten_, pos, detail);
   }
   // "unexpected token <tok as written>" at the token.
   failure::Failure UnexpectedToken(const Token& tok) const;
@@ -145,6 +152,9 @@ class Lexer {
   bool Next(Token& tok);
   bool ParseNext(Token& tok);
   bool ParseString(std::size_t start, Token& tok);
+  // Decodes the escaped text `str` (valid: the lexer read it) into `out`,
+  // which may be `str` itself; yields the decoded size.
+  static std::size_t Unescape(std::string_view str, char* out);
   bool Consume(Kind kind, std::size_t size, Token& tok);
   bool UnexpectedEof();
   bool DepthExceeded();
@@ -186,10 +196,10 @@ class Lexer {
   Token lookahead_;
   int depth_left_ = kMaxDepth;
   failure::Failure error_;
-  // Decoded strings with escapes; two, so that a peeked string never
-  // overwrites the one just read.
-  std::array<std::string, 2> scratch_;
-  std::int8_t scratch_next_ = 0;
+  // Text(): the decoding of the last escaped text asked for.
+  std::string buffer_;
+  // The texts that UnescapeInPlace wrote over, in input order.
+  std::vector<Overwritten> overwritten_;
 };
 
 }  // namespace protojson::internal

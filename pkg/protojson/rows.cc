@@ -19,7 +19,9 @@ class RowSink {
  public:
   using Ref = int;  // a node of the shape; kOff for messages off its ways
 
-  RowSink(Rows& rows, const RowShape& shape) : rows_(rows), list_(shape.list) {
+  // `input` is the document's text, writable: escaped texts of cells are
+  // decoded over their own escaped forms.
+  RowSink(Rows& rows, const RowShape& shape, char* input) : rows_(rows), list_(shape.list), input_(input) {
     AddNode(shape.document);
     AddNode(shape.list->message_type());
     for (std::size_t c = 0; c < shape.columns.size(); ++c) {
@@ -73,21 +75,9 @@ class RowSink {
       return;
     }
     const auto slot = static_cast<std::size_t>(cell->slot);
-    texts_[slot] = token.escaped() ? KeepUnescaped(token, lexer, slot) : token.str;
+    texts_[slot] = token.escaped ? Unescape(token, lexer) : token.str;
   }
 
-  // Writes each long unescaped text over its own escaped form in `input`,
-  // which is longer, and points its cell there: the document is read whole,
-  // so nothing reads the escaped forms again, and the input and the output
-  // are then all the memory a long text takes.
-  void PlaceLongTexts(memory::Buffer& input) {
-    for (LongText& long_text : long_texts_) {
-      char* at = input.data() + long_text.at;
-      std::memcpy(at, long_text.text.data(), long_text.text.size());
-      rows_.texts_.Set(long_text.cell, std::string_view(at, long_text.text.size()));
-    }
-    long_texts_.clear();
-  }
   void Flag(Ref message, const Field& field, bool value) {
     if (const Cell* cell = CellOf(message, field); cell != nullptr && cell->flag) {
       flags_[static_cast<std::size_t>(cell->slot)] = value;
@@ -102,11 +92,6 @@ class RowSink {
   struct Cell {
     int slot = -1;  // among the row's texts or flags; -1 for no cell
     bool flag = false;
-  };
-  struct LongText {
-    std::string text;
-    std::size_t at;    // its escaped form's offset in the input, after the quote
-    std::size_t cell;  // among all rows' texts
   };
   struct Node {
     std::vector<int> child;  // by field index: the node of the message it holds
@@ -129,32 +114,11 @@ class RowSink {
     return cell.slot < 0 ? nullptr : &cell;
   }
 
-  // An unescaped text of the current row's cell `slot`, which does not live
-  // in the input. A long one keeps the lexer's buffer, and goes into the
-  // input where it was written once the document is read (PlaceLongTexts).
-  [[gnu::noinline]] std::string_view KeepUnescaped(const internal::Token& token, internal::Lexer& lexer,
-                                                   std::size_t slot) {
-    if (token.str.size() <= kRowStoreChunk / 4) {
-      return Store(token.str);
-    }
-    long_texts_.push_back(
-        LongText{lexer.TakeUnescaped(token), token.pos + 1, rows_.size() * rows_.text_columns_ + slot});
-    return long_texts_.back().text;
-  }
-
-  // A short unescaped text (at most a quarter chunk), which does not live in
-  // the input, is copied into the store's current chunk.
-  std::string_view Store(std::string_view text) {
-    if (current_ == nullptr || store_used_ + text.size() > kRowStoreChunk) {
-      current_ = rows_.store_.emplace_back(std::make_unique<char[]>(kRowStoreChunk)).get();
-      store_used_ = 0;
-    }
-    char* at = current_ + store_used_;
-    if (!text.empty()) {
-      std::memcpy(at, text.data(), text.size());
-    }
-    store_used_ += text.size();
-    return {at, text.size()};
+  // The escaped text of a cell, decoded where it was written: the document
+  // is read forwards, so nothing reads the escaped form again, and the
+  // input is then all the memory the text takes.
+  [[gnu::noinline]] std::string_view Unescape(const internal::Token& token, internal::Lexer& lexer) {
+    return lexer.UnescapeInPlace(token, input_);
   }
 
   Rows& rows_;
@@ -162,9 +126,7 @@ class RowSink {
   std::vector<Node> nodes_;
   std::vector<std::string_view> texts_;  // the row being read
   std::vector<bool> flags_;
-  char* current_ = nullptr;
-  std::size_t store_used_ = 0;
-  std::vector<LongText> long_texts_;
+  char* input_;
 };
 
 void Rows::Release(std::size_t row) {
@@ -181,12 +143,11 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape) {
   return failure::CatchingOutOfMemory(
       [&]() -> failure::Result<Rows> {
         Rows rows;
-        RowSink sink(rows, shape);
+        RowSink sink(rows, shape, input.data());
         internal::Walk<RowSink> walk(input.view(), sink);
         if (auto walked = walk.Document(shape.document); !walked) {
           return std::unexpected(std::move(walked.error()));
         }
-        sink.PlaceLongTexts(input);
         sink.KeepInput(std::move(input));
         return rows;
       },

@@ -10,9 +10,9 @@
 //   void EndElement(Ref parent, const Field& field, std::size_t end);
 //   void Text(Ref message, const Field& field, const Token& token, Lexer& lexer);
 //   void Flag(Ref message, const Field& field, bool value);
-// Text and Flag receive list elements too (Field::repeated tells). The text
-// is token.str, which lasts as the Token says; a sink that keeps an escaped
-// text takes it with lexer.TakeUnescaped(token).
+// Text and Flag receive list elements too (Field::repeated tells). A sink
+// reads the text with lexer.Text(token), or, for an escaped text it keeps,
+// lexer.UnescapeInPlace; a text no sink reads is checked and never decoded.
 #pragma once
 
 #include <cstdint>
@@ -177,7 +177,7 @@ class Walk {
 
   // The value of the member `key` of a message.
   [[gnu::always_inline]] bool Member(const Table& table, Ref ref, SeenFields& seen, const Token& key) {
-    const std::string_view name = key.str;
+    const std::string_view name = lex_.Text(key);
     const Field* field = nullptr;
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
       if (!CheckExtensionKey(key, name.substr(1, name.size() - 2), table.descriptor)) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,31 +94,71 @@ Decision OneDecision(const std::string& identity) {
   return d;
 }
 
+// `n` bytes of "a" after one escaped line feed, as a JSON string.
+std::string EscapedThenLong(std::size_t n) {
+  return "\"\\n" + std::string(n, 'a') + "\"";
+}
+
 // A document that fits in memory converts: with an address space of a
 // quarter more than its input and output together, and 100 MB for the
-// program, each gives exactly the document an unbounded run gives. Escapes
-// are what make the output outgrow its first estimate (every "&" and "<"
-// is written as six bytes) and what make a text a copy of its input.
+// program, each gives exactly the document an unbounded run gives, read
+// from a file and from a pipe. Escapes are what make the output outgrow its
+// first estimate (every "&" and "<" is written as six bytes) and what would
+// make a text a copy of its input, whether or not a cell keeps it.
 TEST(Huge, DocumentsThatFitInMemoryConvert) {
   // A 32-bit program's own address space is the bound that matters: there
   // the documents convert without one of the test's.
   const char* why = WhyNoBoundedAddressSpace();
-  if (why != nullptr && !e2e::kThirtyTwoBitLinux) {
-    GTEST_SKIP() << why;
-  }
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  constexpr std::size_t kLongAfterAnEscape = 300000000;
+  constexpr std::size_t kEscapedMember = 200000000;
+  constexpr std::size_t kEscapedLetters = 50000000;
   e2e::TempDir dir;
-  std::string ampersands = bench::GenerateChecks(1000000);
-  for (std::size_t at = ampersands.find("-"); at != std::string::npos; at = ampersands.find("-", at + 1)) {
-    ampersands[at] = '&';
-  }
-  const std::vector<std::pair<std::string, std::string>> documents = {
-      {"million", bench::GenerateChecks(1000000)},
-      {"million_with_ampersands", std::move(ampersands)},
-      {"long_subject", OneCheck("\"" + std::string(100u << 20, 'a') + "\"")},
-      {"long_subject_of_less_thans", OneCheck("\"" + std::string(100u << 20, '<') + "\"")},
-      {"long_subject_after_an_escape", OneCheck("\"\\\\" + std::string(300000000, 'a') + "\"")},
+  // Made one at a time: together they would take gigabytes.
+  const std::vector<std::pair<std::string, std::function<std::string()>>> documents = {
+      {"million", [] { return bench::GenerateChecks(1000000); }},
+      {"million_with_ampersands",
+       [] {
+         std::string doc = bench::GenerateChecks(1000000);
+         for (std::size_t at = doc.find('-'); at != std::string::npos; at = doc.find('-', at + 1)) {
+           doc[at] = '&';
+         }
+         return doc;
+       }},
+      {"long_subject", [] { return OneCheck("\"" + std::string(100 * kMiB, 'a') + "\""); }},
+      {"long_subject_of_less_thans", [] { return OneCheck("\"" + std::string(100 * kMiB, '<') + "\""); }},
+      {"long_subject_after_an_escape", [] { return OneCheck("\"\\\\" + std::string(kLongAfterAnEscape, 'a') + "\""); }},
+      // Escaped texts that no cell keeps: read, checked, never copied.
+      {"long_escaped_unknown_member", [] { return "{\"x\":" + EscapedThenLong(kEscapedMember) + "}"; }},
+      {"long_escaped_subject_type",
+       [] {
+         return R"({"assertions":[{"check":{"object_type":"doc","object_id":"d1","relation":"read","subject_type":)" +
+                EscapedThenLong(kEscapedMember) + R"(,"subject_id":"u"}}]})";
+       }},
+      // A cell six times as long written as it is read.
+      {"subject_of_escaped_letters",
+       [] {
+         std::string id = "\"";
+         for (std::size_t i = 0; i < kEscapedLetters; ++i) {
+           id += "\\u0041";
+         }
+         return OneCheck(id + "\"");
+       }},
+      // Many long escaped cells, each decoded where it was written.
+      {"long_escaped_cells",
+       [] {
+         std::string doc = "{\"assertions\":[";
+         for (int i = 0; i < 360; ++i) {
+           doc += i > 0 ? "," : "";
+           doc += "{\"check\":{\"object_type\":" + EscapedThenLong(209800) +
+                  ",\"object_id\":" + EscapedThenLong(209800) + ",\"relation\":" + EscapedThenLong(209800) +
+                  ",\"subject_id\":" + EscapedThenLong(209800) + "}}";
+         }
+         return doc + "]}";
+       }},
   };
-  for (const auto& [name, document] : documents) {
+  for (const auto& [name, make] : documents) {
+    const std::string document = make();
     e2e::WriteFile(dir.File("in.json"), document);
     const e2e::Outcome reference = e2e::Run({{"-i", "in.json", "-o", "reference.json"}, std::nullopt, dir.path()});
     ASSERT_EQ(reference.status, 0) << name << ": " << reference.err;
@@ -125,12 +166,18 @@ TEST(Huge, DocumentsThatFitInMemoryConvert) {
     if (why != nullptr) {
       continue;
     }
-    e2e::Invocation bounded({"-i", "in.json", "-o", "out.json"}, std::nullopt, dir.path());
-    bounded.address_space = (document.size() + expected.size()) / 4 * 5 + 100000000;
-    const e2e::Outcome got = e2e::Run(bounded);
-    EXPECT_EQ(got.status, 0) << name;
-    EXPECT_EQ(got.err, "") << name;
-    EXPECT_TRUE(e2e::ReadFile(dir.File("out.json")) == expected) << name;
+    const std::size_t bound = (document.size() + expected.size()) / 4 * 5 + 100000000;
+    for (const bool piped : {false, true}) {
+      e2e::Invocation bounded(piped ? std::vector<std::string>{"--stdin", "-o", "out.json"}
+                                    : std::vector<std::string>{"-i", "in.json", "-o", "out.json"},
+                              piped ? std::optional<std::string>(document) : std::nullopt, dir.path());
+      bounded.address_space = bound;
+      const e2e::Outcome got = e2e::Run(bounded);
+      const std::string how = name + (piped ? " through a pipe" : " from a file");
+      EXPECT_EQ(got.status, 0) << how;
+      EXPECT_EQ(got.err, "") << how;
+      EXPECT_TRUE(e2e::ReadFile(dir.File("out.json")) == expected) << how;
+    }
   }
 }
 
@@ -775,6 +822,30 @@ TEST(Huge, EndlessInputFillsA32BitAddressSpaceGracefully) {
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, "read /dev/zero: cannot allocate memory\n");
   EXPECT_EQ(got.status, 1);
+}
+
+// A file that no 32-bit address space can hold fails as reading it would,
+// without a read: just under 4 GiB (where rounding to whole pages would wrap
+// to nothing) and past what the size type holds.
+TEST(Huge, FilesBeyondA32BitAddressSpaceFailCleanly) {
+  if (!e2e::kThirtyTwoBitLinux && !e2e::kWebAssembly) {
+    GTEST_SKIP() << "a 64-bit program would read the whole file";
+  }
+  // The C library's own words for ENOMEM.
+  const std::string reason = e2e::kWebAssembly ? "out of memory" : "cannot allocate memory";
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  e2e::TempDir dir;
+  for (const std::uint64_t size : {4 * kGiB - 1, 4 * kGiB - (2u << 20) + 1, 4 * kGiB, 5 * kGiB}) {
+    // Sparse: no disk space and no time.
+    const int fd = ::open(dir.File("in.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+    const e2e::Outcome got = e2e::Run({{"-i", "in.json"}, std::nullopt, dir.path()});
+    EXPECT_EQ(got.out, "") << size;
+    EXPECT_EQ(got.err, "read in.json: " + reason + "\n") << size;
+    EXPECT_EQ(got.status, 1) << size;
+  }
 }
 
 // Memory may run out at any step of a conversion: every bound on the address

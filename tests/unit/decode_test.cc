@@ -150,6 +150,14 @@ const std::vector<Rejected>& RejectedCases() {
        R"((line 1:2): unable to resolve "[google.protobuf.Struct]": found wrong type: got message, want extension)"},
       {"enum_key", R"({"[tolmar.authorizer.v2.api.IdentityType]":1})",
        R"((line 1:2): unable to resolve "[tolmar.authorizer.v2.api.IdentityType]": found wrong type: got enum, want extension)"},
+      // Escaped texts of cells are decoded over their escaped forms; later
+      // positions still count them as written.
+      {"after_escaped_cells",
+       R"({"assertions":[{"check":{"object_id":"a\nb","subject_id":"\u00e9\ud83d\ude00\t"}},{"check":{"relation":"\"\u00e9"}} x]})",
+       "syntax error (line 1:117): invalid value x"},
+      {"lines_after_escaped_cells",
+       "{\"assertions\":[{\"check\":{\"object_id\":\"\\n\\n\"}},\n{\"check\":{\"subject_id\":\"\\u00e9\u00e9\"},\"x\":tru}]}",
+       "syntax error (line 2:39): invalid value tru"},
       {"depth_top", "{\"x\":" + Nested(10000, "[", "]") + "}", "exceeded max recursion depth"},
       {"depth_assertion", "{\"assertions\":[{\"x\":" + Nested(9999, "[", "]") + "}]}", "exceeded max recursion depth"},
       {"depth_check", "{\"assertions\":[{\"check\":{\"x\":" + Nested(9998, "{\"a\":", "}") + "}}]}",

@@ -87,15 +87,16 @@ TEST(Render, RowsMatchTheWholeTreeForEveryOption) {
   }
 }
 
-// Texts around every size boundary of the row store's copies of unescaped
-// texts (a quarter chunk and a whole chunk, just under, at and just over),
-// alone, several in a row, long then short, in every column: the rows hold
-// the cells of the message tree, and both are written alike.
-TEST(Render, TextsAroundTheStoreBoundariesMatchTheMessageTree) {
-  constexpr std::size_t kQuarter = protojson::kRowStoreChunk / 4;
-  constexpr std::size_t kChunk = protojson::kRowStoreChunk;
+// Escaped texts decoded over their own escaped forms, short and long (up to
+// past a MiB, around the quarter MiB that the lexer keeps of a buffer),
+// alone, several in a row, long then short, among plain ones, in every
+// column: the rows hold the cells of the message tree, and both are written
+// alike.
+TEST(Render, EscapedTextsOfEverySizeMatchTheMessageTree) {
+  constexpr std::size_t kQuarter = std::size_t{1} << 18;
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
   // A JSON string literal whose decoded text is `size` bytes; an escaped one
-  // starts with "\n" and goes to the store, a plain one stays in the input.
+  // starts with "\n".
   const auto literal = [](std::size_t size, bool escaped) {
     std::string text = "\"";
     if (escaped && size > 0) {

@@ -29,7 +29,7 @@ failure::Result<std::vector<std::vector<std::string>>> Keys(std::string_view tex
       case internal::kArrayOpen: open.push_back(kArray); break;
       case internal::kObjectClose:
       case internal::kArrayClose: open.pop_back(); break;
-      case internal::kName: objects[open.back()].emplace_back(tok.str); break;
+      case internal::kName: objects[open.back()].emplace_back(lex.Text(tok)); break;
       default: break;
     }
   }

@@ -87,6 +87,11 @@ std::u16string LongPathForm(std::u16string_view path, std::u16string_view curren
 // none.
 std::u16string DeviceOf(std::u16string_view path);
 
+// The system's description of a failure as the failure line shows it: its
+// first letter in lower case where the second is too ("No such file or
+// directory" reads "no such file or directory"; "I/O error" stays).
+std::string ReasonText(std::string_view description);
+
 // Makes the system report file failures to the program instead of acting
 // on them: a write to a closed pipe fails like any other write instead of
 // ending the process, and a drive that is not ready fails instead of asking

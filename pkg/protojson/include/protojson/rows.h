@@ -16,13 +16,6 @@
 
 namespace protojson {
 
-// Decoded texts that do not stand as they are in the input (they had
-// escapes) are kept in chunks of this size; a text longer than a quarter
-// chunk is written over its own escaped form in the input once the document
-// is read. The build sets the size (1 MiB; the fuzz build makes it small so
-// that short inputs reach every boundary).
-inline constexpr std::size_t kRowStoreChunk = RULESHIFT_ROW_STORE_CHUNK;
-
 // What becomes a table: the document's message type, its list field whose
 // elements are the rows, and the columns, each a path of fields from the
 // element's message to a singular string or bool field.
@@ -34,7 +27,8 @@ struct RowShape {
 
 // The rows of one document. A text cell holds the decoded text, empty when
 // the field, or a message on its path, was absent or null; a bool cell is
-// false then. Text cells view the kept input or a store of unescaped texts.
+// false then. Text cells view the kept input, where an escaped text is
+// decoded over its own escaped form.
 class Rows {
  public:
   std::size_t size() const { return ends_.size(); }
@@ -60,7 +54,6 @@ class Rows {
   memory::Array<std::string_view> texts_;  // row after row
   memory::Array<bool> flags_;              // row after row
   memory::Array<std::size_t> ends_;        // per row, the input offset just past its element
-  std::vector<std::unique_ptr<char[]>> store_;
 };
 
 // Decodes `input` as Decode does and yields the table. The rows keep the

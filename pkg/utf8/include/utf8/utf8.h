@@ -44,6 +44,8 @@ Decoded DecodeRune(std::string_view s);
 // Whether all of `s` is valid UTF-8.
 bool Valid(std::string_view s);
 
+// Writes the encoding of `r` (1 to 4 bytes) at `out`; yields its size.
+std::size_t EncodeRune(char* out, char32_t r);
 // Appends the encoding of `r`.
 void AppendRune(std::string& out, char32_t r);
 
