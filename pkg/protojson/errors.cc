@@ -9,7 +9,7 @@ namespace {
 
 // The line counts line feeds; the column counts characters since the last
 // one, each invalid byte as one. Overwritten stretches count as written.
-std::string LineColumn(std::string_view input, std::span<const Overwritten> overwritten, std::size_t pos) {
+std::string LineColumn(std::string_view input, const memory::Array<Overwritten>& overwritten, std::size_t pos) {
   std::size_t line = 1;
   std::size_t runes = 0;  // since the last line feed
   const auto count = [&](std::size_t from, std::size_t to) {
@@ -25,7 +25,8 @@ std::string LineColumn(std::string_view input, std::span<const Overwritten> over
     runes += utf8::RuneCount(part.substr(line_start));
   };
   std::size_t at = 0;
-  for (const Overwritten& stretch : overwritten) {
+  for (std::size_t i = 0; i < overwritten.size(); ++i) {
+    const Overwritten stretch = overwritten[i];
     if (stretch.end > pos) {
       break;
     }
@@ -41,8 +42,8 @@ std::string LineColumn(std::string_view input, std::span<const Overwritten> over
   return text;
 }
 
-failure::Failure WithPrefix(std::string_view lead, std::string_view input, std::span<const Overwritten> overwritten,
-                            std::size_t pos, std::string_view detail) {
+failure::Failure WithPrefix(std::string_view lead, std::string_view input,
+                            const memory::Array<Overwritten>& overwritten, std::size_t pos, std::string_view detail) {
   std::string text(kPrefix);
   text += lead;
   text += "(line ";
@@ -64,12 +65,12 @@ failure::Failure OutOfMemory() {
   return WithoutPosition(failure::kOutOfMemory);
 }
 
-failure::Failure SyntaxError(std::string_view input, std::span<const Overwritten> overwritten, std::size_t pos,
+failure::Failure SyntaxError(std::string_view input, const memory::Array<Overwritten>& overwritten, std::size_t pos,
                              std::string_view detail) {
   return WithPrefix("syntax error ", input, overwritten, pos, detail);
 }
 
-failure::Failure FieldError(std::string_view input, std::span<const Overwritten> overwritten, std::size_t pos,
+failure::Failure FieldError(std::string_view input, const memory::Array<Overwritten>& overwritten, std::size_t pos,
                             std::string_view detail) {
   return WithPrefix("", input, overwritten, pos, detail);
 }

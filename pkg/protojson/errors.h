@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string_view>
 
 #include "failure/failure.h"
+#include "memory/memory.h"
 
 namespace protojson::internal {
 
@@ -29,10 +29,10 @@ struct Overwritten {
 
 // "syntax error (line L:C): <detail>" at byte `pos` of `input`, whose
 // `overwritten` stretches (in input order) count as they were written.
-failure::Failure SyntaxError(std::string_view input, std::span<const Overwritten> overwritten, std::size_t pos,
+failure::Failure SyntaxError(std::string_view input, const memory::Array<Overwritten>& overwritten, std::size_t pos,
                              std::string_view detail);
 // "(line L:C): <detail>" at byte `pos` of `input`, likewise.
-failure::Failure FieldError(std::string_view input, std::span<const Overwritten> overwritten, std::size_t pos,
+failure::Failure FieldError(std::string_view input, const memory::Array<Overwritten>& overwritten, std::size_t pos,
                             std::string_view detail);
 
 }  // namespace protojson::internal

@@ -446,10 +446,15 @@ std::size_t Lexer::Unescape(std::string_view str, char* out) {
   // Never ahead of the reading: every escape is longer than its decoding.
   const auto put = [&](char c) { out[o++] = c; };
   while (i < n) {
-    const std::size_t plain = std::string_view(s + i, n - i).find('\\');
-    const std::size_t run = plain == std::string_view::npos ? n - i : plain;
-    if (run > 0) {
-      if (out + o != s + i) {
+    // Plain bytes up to the next escape: short runs are the common case.
+    if (s[i] != '\\') {
+      const char* escape = static_cast<const char*>(std::memchr(s + i, '\\', n - i));
+      const std::size_t run = escape == nullptr ? n - i : static_cast<std::size_t>(escape - (s + i));
+      if (run < 32) {
+        for (std::size_t k = 0; k < run; ++k) {
+          out[o + k] = s[i + k];
+        }
+      } else if (out + o != s + i) {
         std::memmove(out + o, s + i, run);
       }
       o += run;
@@ -496,7 +501,7 @@ std::string_view Lexer::UnescapeInPlace(const Token& token, char* input) {
   const std::size_t begin = token.pos + 1;
   const std::size_t end = begin + token.str.size();
   char* at = input + begin;
-  overwritten_.push_back(Overwritten{begin, end, utf8::RuneCount(token.str)});
+  overwritten_.Push(Overwritten{begin, end, utf8::RuneCount(token.str)});
   return {at, Unescape(token.str, at)};
 }
 

@@ -199,7 +199,7 @@ class Lexer {
   // Text(): the decoding of the last escaped text asked for.
   std::string buffer_;
   // The texts that UnescapeInPlace wrote over, in input order.
-  std::vector<Overwritten> overwritten_;
+  memory::Array<Overwritten> overwritten_;
 };
 
 }  // namespace protojson::internal
