@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const cmd::DecisionAssertions document = cmd::testing::MessageTree(*decisions);
   memory::Buffer reference;
   auto encoded = cmd::testing::RenderTree(document, reference);
+  // Handed on in pieces of a size the input picks, down to every row.
   memory::Buffer out;
-  auto rendered = cmd::testing::RenderRows(*decisions, out);
+  auto rendered = cmd::testing::RenderRows(*decisions, out, 1 + text.size() % 97);
   if (encoded.has_value() != rendered.has_value() ||
       (encoded ? out.view() != reference.view() : encoded.error().message != rendered.error().message)) {
     std::abort();

@@ -1,4 +1,5 @@
-// persist: the destination opened, the document rendered and written whole.
+// persist: the destination opened, the document rendered and written as it
+// is rendered.
 #include "cmd/convert.h"
 #include "fileio/fileio.h"
 #include "guard.h"
@@ -20,11 +21,7 @@ failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, DecisionRow
       destination = std::move(*opened);
     }
     // The destination closes with `destination` on every way out.
-    memory::Buffer text;
-    if (auto rendered = RenderRows(decisions, text); !rendered) {
-      return rendered;
-    }
-    return fileio::WriteAll(destination, text.view());
+    return RenderRows(decisions, [&](std::string_view text) { return fileio::WriteAll(destination, text); });
   });
 }
 

@@ -127,43 +127,68 @@ bool Plan::Cut(std::string_view text, bool first, bool second, const std::string
   return true;
 }
 
-std::size_t Plan::SizeHint(const Checks& checks) const {
-  std::size_t fixed = 0;
-  for (const std::string& piece : inner_) {
-    fixed += piece.size();
+std::size_t Plan::Room(std::size_t chunk) const {
+  std::size_t piece = std::max({head_.size(), between_[0].size(), between_[1].size(), tail_[0].size(), tail_[1].size(),
+                                jsonwrite::kQuotedSliceRoom});
+  for (const std::string& inner : inner_) {
+    piece = std::max(piece, inner.size());
   }
-  fixed += 2 * slots_.size() + std::max(between_[0].size(), between_[1].size());
-  std::size_t total = head_.size() + std::max(tail_[0].size(), tail_[1].size());
-  for (std::size_t row = 0; row < checks.size(); ++row) {
-    total += fixed;
-    for (std::size_t column : slots_) {
-      total += checks.Cell(row, column).size();
-    }
-  }
-  return total;
+  return chunk + piece;
 }
 
-void Plan::Render(Checks& checks, memory::Buffer& out) const {
+failure::Status Plan::Render(Checks& checks, memory::Buffer& out, std::size_t chunk, const Write& write) const {
   // Rows and input go back in steps of this many rows.
   constexpr std::size_t kReleaseEvery = 8192;
+  failure::Status written;
+  const auto flush = [&] {
+    if (written && out.size() > 0) {
+      written = write(out.view());
+    }
+    out.Clear();
+  };
+  const std::function<void()> spill = flush;
+  // Room for `size` more bytes, by writing out what the buffer holds.
+  const auto room = [&](std::size_t size) {
+    if (out.capacity() - out.size() < size) {
+      flush();
+    }
+  };
+  const auto append = [&](std::string_view piece) {
+    room(piece.size());
+    out.Append(piece);
+  };
   const std::size_t n = checks.size();
-  out.Append(head_);
-  for (std::size_t row = 0; row < n; ++row) {
+  append(head_);
+  for (std::size_t row = 0; row < n && written; ++row) {
     if (row > 0) {
-      out.Append(between_[checks.Flag(row - 1, kExpected) ? 1 : 0]);
+      append(between_[checks.Flag(row - 1, kExpected) ? 1 : 0]);
       if (row % kReleaseEvery == 0) {
         checks.Release(row);
       }
     }
     for (std::size_t i = 0; i < slots_.size(); ++i) {
       if (i > 0) {
-        out.Append(inner_[i - 1]);
+        append(inner_[i - 1]);
       }
-      // Texts from the decoder are valid UTF-8.
-      (void)jsonwrite::AppendQuoted(out, checks.Cell(row, slots_[i]));
+      // Texts from the decoder are valid UTF-8. A short one is escaped
+      // whole; a long one a slice at a time, writing out between slices.
+      const std::string_view cell = checks.Cell(row, slots_[i]);
+      if (cell.size() <= jsonwrite::kQuotedSlice) {
+        room(cell.size() * 6 + 8);
+        (void)jsonwrite::AppendQuoted(out, cell);
+      } else {
+        (void)jsonwrite::AppendQuoted(out, cell, spill);
+      }
+    }
+    if (out.size() >= chunk) {
+      flush();
     }
   }
-  out.Append(tail_[checks.Flag(n - 1, kExpected) ? 1 : 0]);
+  if (written) {
+    append(tail_[checks.Flag(n - 1, kExpected) ? 1 : 0]);
+    flush();
+  }
+  return written;
 }
 
 }  // namespace cmd

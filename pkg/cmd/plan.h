@@ -27,11 +27,15 @@ class Plan {
   // from their message tree.
   bool usable() const { return usable_; }
 
-  // The size of the text of `checks`, exact unless a cell needs escapes.
-  std::size_t SizeHint(const Checks& checks) const;
-  // Writes the document of `checks` (at least one row) into `out`, giving
-  // back the memory of the rows behind it.
-  void Render(Checks& checks, memory::Buffer& out) const;
+  // The room that Render needs in its buffer to write in pieces of
+  // `chunk` bytes: a piece of the plan and a slice of a cell always fit.
+  std::size_t Room(std::size_t chunk) const;
+  // Renders the document of `checks` (at least one row) into `out`, which
+  // has Room(chunk), and hands it to `write` whenever a row ends with
+  // `chunk` bytes or more (and within a cell too long for the room), giving
+  // back the memory of the rows behind it. Allocates nothing: only `write`
+  // can fail, and then the rendering stops with its failure.
+  failure::Status Render(Checks& checks, memory::Buffer& out, std::size_t chunk, const Write& write) const;
 
  private:
   bool Cut(std::string_view text, bool first, bool second, const std::string& marker);

@@ -7,22 +7,37 @@
 
 namespace cmd {
 
-failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out) {
+namespace {
+
+// The whole document from its message tree, written at once.
+failure::Status WriteTree(const DecisionAssertions& document, const Write& write) {
+  memory::Buffer text;
+  if (auto rendered = RenderTree(document, text); !rendered) {
+    return rendered;
+  }
+  return write(text.view());
+}
+
+}  // namespace
+
+failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk) {
   Checks& checks = decisions.checks;
   if (checks.size() == 0) {
-    return RenderTree(DecisionAssertions(), out);
+    return WriteTree(DecisionAssertions(), write);
   }
   const Plan plan(decisions.shared);
   if (plan.failure()) {
     return std::unexpected(*plan.failure());
   }
   if (!plan.usable()) {
-    return RenderTree(MessageTree(decisions), out);
+    return WriteTree(MessageTree(decisions), write);
   }
-  // Only a first size: the writer grows the buffer as escapes need.
-  (void)out.TryReserve(plan.SizeHint(checks));
-  plan.Render(checks, out);
-  return {};
+  // All the memory the rendering takes, had before the first byte.
+  memory::Buffer out;
+  if (!out.TryReserve(plan.Room(chunk))) {
+    return std::unexpected(failure::Failure{failure::kOutOfMemory});
+  }
+  return plan.Render(checks, out, chunk, write);
 }
 
 }  // namespace cmd

@@ -8,11 +8,16 @@
 
 namespace cmd {
 
-// The text of the decision document, row by row through a plan of the
-// shared values made for it, giving back the memory of the rows behind it
-// (or from the message tree when the plan could not be cut). Fails like
-// RenderTree, and when a shared value is not valid UTF-8 and there is a
-// decision to write.
-failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out);
+// How much of the document is rendered before it is handed on.
+inline constexpr std::size_t kChunk = std::size_t{4} << 20;
+
+// Writes the text of the decision document through `write`, in order, in
+// pieces of about `chunk` bytes: row by row through a plan of the shared
+// values made for it, giving back the memory of the rows behind it (or
+// whole from the message tree when the plan could not be cut). Every
+// failure but `write`'s comes before the first byte: like RenderTree's,
+// a shared value that is not valid UTF-8 when there is a decision to
+// write, and memory that runs out.
+failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk = kChunk);
 
 }  // namespace cmd

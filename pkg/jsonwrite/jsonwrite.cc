@@ -40,10 +40,12 @@ constexpr std::array<char, 256> kEscapes = MakeEscapes();
 
 }  // namespace
 
-bool AppendQuoted(memory::Buffer& out, std::string_view text) {
-  // Escapes can make a byte six; room for that is reserved a slice at a
-  // time, so a long text never asks for six times its length at once.
-  constexpr std::size_t kSlice = std::size_t{1} << 16;
+namespace {
+
+// Escapes can make a byte six; room for that is reserved a slice at a time,
+// so a long text never asks for six times its length at once.
+bool AppendQuotedSlices(memory::Buffer& out, std::string_view text, const std::function<void()>* spill) {
+  constexpr std::size_t kSlice = kQuotedSlice;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   bool valid = true;
@@ -52,7 +54,11 @@ bool AppendQuoted(memory::Buffer& out, std::string_view text) {
     const std::size_t end = n - i > kSlice ? i + kSlice : n;
     // A character that starts in the slice may end after it (six more
     // bytes), and the slices at either end carry a quote.
-    char* dst = out.Tail((end - i) * 6 + 8);
+    const std::size_t room = (end - i) * 6 + 8;
+    if (spill != nullptr && out.capacity() - out.size() < room) {
+      (*spill)();
+    }
+    char* dst = out.Tail(room);
     char* p = dst;
     if (i == 0) {
       *p++ = '"';
@@ -104,6 +110,16 @@ bool AppendQuoted(memory::Buffer& out, std::string_view text) {
     out.Commit(static_cast<std::size_t>(p - dst));
   } while (i < n);
   return valid;
+}
+
+}  // namespace
+
+bool AppendQuoted(memory::Buffer& out, std::string_view text) {
+  return AppendQuotedSlices(out, text, nullptr);
+}
+
+bool AppendQuoted(memory::Buffer& out, std::string_view text, const std::function<void()>& spill) {
+  return AppendQuotedSlices(out, text, &spill);
 }
 
 Writer::Writer(memory::Buffer& out, std::string_view indent) : out_(out), indent_(indent) {

@@ -49,6 +49,13 @@ std::pair<Rendered, Rendered> Both(const std::string& document, const Options& o
   auto encoded = cmd::testing::RenderTree(cmd::testing::MessageTree(decisions), whole);
   memory::Buffer rows;
   auto rendered = cmd::testing::RenderRows(decisions, rows);
+  // Handed on after every row: the same bytes in more pieces. Rendering
+  // gives the rows' memory back, so they are decoded again.
+  auto again = convert.transform(ctx, cmd::testing::ChecksFromText(document).value()).value();
+  memory::Buffer pieces;
+  auto piecewise = cmd::testing::RenderRows(again, pieces, 1);
+  EXPECT_EQ(piecewise.has_value(), rendered.has_value());
+  EXPECT_TRUE(pieces.view() == rows.view()) << "handed on after every row";
   return {Rendered{encoded.has_value(), encoded ? std::string(whole.view()) : encoded.error().message},
           Rendered{rendered.has_value(), rendered ? std::string(rows.view()) : rendered.error().message}};
 }

@@ -19,8 +19,14 @@ failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& o
   return cmd::RenderTree(document, out);
 }
 
-failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out) {
-  return cmd::RenderRows(decisions, out);
+failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk) {
+  return cmd::RenderRows(
+      decisions,
+      [&](std::string_view text) -> failure::Status {
+        out.Append(text);
+        return {};
+      },
+      chunk);
 }
 
 }  // namespace cmd::testing

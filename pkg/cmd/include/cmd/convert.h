@@ -7,7 +7,9 @@
 // decision is written (cut from the encoder's own rendering of samples).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
@@ -28,6 +30,9 @@ using Checks = protojson::Rows;
 enum Column : std::size_t { kObjectType, kObjectId, kRelation, kSubjectId, kExpected };
 // How a check-assertion document becomes Checks.
 const protojson::RowShape& CheckShape();
+
+// Where a rendered document goes, a piece at a time, in order.
+using Write = std::function<failure::Status(std::string_view)>;
 
 // What every decision carries besides its check's cells.
 struct SharedValues {

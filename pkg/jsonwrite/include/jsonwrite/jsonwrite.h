@@ -9,6 +9,7 @@
 // assertion, and IsComplete tells whether one whole value was written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,5 +65,15 @@ class Writer {
 // Appends `s` as a quoted, escaped JSON string. Yields false when `s` is not
 // valid UTF-8.
 bool AppendQuoted(memory::Buffer& out, std::string_view s);
+
+// AppendQuoted escapes a text this many bytes at a time, and one such slice,
+// with the quotes, takes at most kQuotedSliceRoom bytes.
+inline constexpr std::size_t kQuotedSlice = std::size_t{1} << 16;
+inline constexpr std::size_t kQuotedSliceRoom = kQuotedSlice * 6 + 8;
+
+// AppendQuoted for a writer that empties `out` as it goes: before a slice
+// for which `out` has less than kQuotedSliceRoom of room, `spill()` is
+// called, which must empty it (Buffer::Clear) so that nothing is allocated.
+bool AppendQuoted(memory::Buffer& out, std::string_view s, const std::function<void()>& spill);
 
 }  // namespace jsonwrite

@@ -44,6 +44,10 @@ class Buffer {
     ++size_;
   }
 
+  // Empties the buffer and keeps its room.
+  void Clear() { size_ = 0; }
+  std::size_t capacity() const { return capacity_; }
+
   const char* data() const { return data_; }
   char* data() { return data_; }
   std::size_t size() const { return size_; }
