@@ -11,6 +11,8 @@
 
 namespace {
 
+using named_rows::PrintTo;
+
 const std::string kHelp =
     "Usage: ruleshift [flags]\n"
     "\n"
@@ -31,7 +33,8 @@ const std::string kHelp =
 const std::string kUsage = kHelp + "\n";
 const std::string kEmptyDocument = "{\n \"assertions\": []\n}";
 
-struct Case : named_rows::NamedRow {
+struct Case {
+  std::string name;
   std::vector<std::string> args;
   std::optional<std::string> stdin_text;
   std::string out;

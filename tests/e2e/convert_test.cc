@@ -21,6 +21,8 @@
 
 namespace {
 
+using named_rows::PrintTo;
+
 const std::string kExample = std::string(RULESHIFT_EXAMPLES) + "/assertions.json";
 const std::string kGolden = std::string(RULESHIFT_TESTDATA) + "/worked_example.golden.json";
 const std::string kEmptyGolden = std::string(RULESHIFT_TESTDATA) + "/empty.golden.json";
@@ -259,7 +261,8 @@ TEST(Convert, RepeatedRunsAreByteIdentical) {
   EXPECT_EQ(first.out, second.out);
 }
 
-struct OutputCase : named_rows::NamedRow {
+struct OutputCase {
+  std::string name;
   std::vector<std::string> args;
   std::string input;
   std::vector<Decision> expected;
@@ -364,7 +367,8 @@ TEST(Convert, NeverWritesInstanceLabel) {
   EXPECT_NE(got.out.find("\"identity\": \"u999\""), std::string::npos);
 }
 
-struct FailureCase : named_rows::NamedRow {
+struct FailureCase {
+  std::string name;
   std::vector<std::string> args;
   std::string field;  // the field the failure names
 };

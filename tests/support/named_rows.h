@@ -1,6 +1,7 @@
-// Rows of table tests that carry their own names: the name is the test's
-// (INSTANTIATE_TEST_SUITE_P(..., RowName)) and the row prints as it in a
-// failure message.
+// Rows of table tests that carry their own names (a `name` member): the
+// name is the test's (INSTANTIATE_TEST_SUITE_P(..., RowName)) and, with
+// `using named_rows::PrintTo;` beside the row's type, the row prints as it
+// in a failure message.
 #pragma once
 
 #include <concepts>
@@ -11,13 +12,14 @@
 
 namespace named_rows {
 
-// The first member of a table row: the row's test name, letters, digits
-// and underscores.
-struct NamedRow {
-  std::string name;
+// A table row: its `name` is its test's name, letters, digits and
+// underscores.
+template <class Row>
+concept Named = requires(const Row& row) {
+  { row.name } -> std::convertible_to<std::string>;
 };
 
-template <std::derived_from<NamedRow> Row>
+template <Named Row>
 void PrintTo(const Row& row, std::ostream* os) {
   *os << row.name;
 }

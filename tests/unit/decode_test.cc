@@ -19,11 +19,14 @@
 
 namespace {
 
+using named_rows::PrintTo;
+
 using tolmar::ruleshift::api::CheckAssertions;
 
 const std::string kPrefix(protojson::testing::kFailurePrefix);
 
-struct Rejected : named_rows::NamedRow {
+struct Rejected {
+  std::string name;
   std::string input;
   std::string body;  // the failure text after "proto:" and the no-break space
 };
@@ -156,7 +159,8 @@ const std::vector<Rejected>& RejectedCases() {
        R"({"assertions":[{"check":{"object_id":"a\nb","subject_id":"\u00e9\ud83d\ude00\t"}},{"check":{"relation":"\"\u00e9"}} x]})",
        "syntax error (line 1:117): invalid value x"},
       {"lines_after_escaped_cells",
-       "{\"assertions\":[{\"check\":{\"object_id\":\"\\n\\n\"}},\n{\"check\":{\"subject_id\":\"\\u00e9\u00e9\"},\"x\":tru}]}",
+       "{\"assertions\":[{\"check\":{\"object_id\":\"\\n\\n\"}},\n{\"check\":{\"subject_id\":\"\\u00e9\u00e9\"},\"x\":"
+       "tru}]}",
        "syntax error (line 2:39): invalid value tru"},
       {"depth_top", "{\"x\":" + Nested(10000, "[", "]") + "}", "exceeded max recursion depth"},
       {"depth_assertion", "{\"assertions\":[{\"x\":" + Nested(9999, "[", "]") + "}]}", "exceeded max recursion depth"},
@@ -178,7 +182,8 @@ TEST_P(Rejects, WithExactText) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Rejects, testing::ValuesIn(RejectedCases()), named_rows::RowName);
 
-struct Accepted : named_rows::NamedRow {
+struct Accepted {
+  std::string name;
   std::string input;
   std::string text;  // the decoded record in the one-line text format
 };
