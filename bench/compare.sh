@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Runs ruleshift, the two floor programs (plain buffers, and huge-page
-# buffers as ruleshift has) and (up to 100,000 assertions) an equivalent jq
-# program on the same generated inputs, interleaved, several times each, and
-# prints median wall time, input throughput, peak resident memory and the
-# ratios: ruleshift against the huge-page floor, jq against ruleshift, and
-# ruleshift's peak against its output's size. Checks first that ruleshift and
-# jq produce the same JSON value.
+# Runs ruleshift, the three floor programs (whole plain buffers, whole
+# huge-page buffers as ruleshift had, and the streaming floor: the input read
+# and the output's size written through 1 MiB buffers) and (up to 100,000
+# assertions) an equivalent jq program on the same generated inputs,
+# interleaved, several times each, and prints median wall time, input
+# throughput, peak resident memory and the ratios: ruleshift against the
+# huge-page floor (medians) and against the streaming floor (best runs), jq
+# against ruleshift, and ruleshift's peak against its input's size. Checks
+# first that ruleshift and jq produce the same JSON value.
 #
-#   bench/compare.sh BUILD_DIR [N...]      (default N: 1 10000 100000 1000000)
+#   bench/compare.sh BUILD_DIR [N...]   (default N: 1 10000 100000 1000000 10000000)
 set -euo pipefail
 build=${1:?build directory}
 shift
 sizes=("$@")
-((${#sizes[@]})) || sizes=(1 10000 100000 1000000)
+((${#sizes[@]})) || sizes=(1 10000 100000 1000000 10000000)
 here=$(cd "$(dirname "$0")" && pwd)
 tool=$build/ruleshift
 work=$(mktemp -d)
@@ -30,13 +32,15 @@ measure() {
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+best() { sort -n | head -n1; }
 
-printf '%-9s %-13s %10s %9s %9s %12s %10s %10s\n' N program median_s MB/s peak_MB rs/hp_floor jq/rs peak/out
+printf '%-9s %-13s %10s %9s %9s %12s %10s %10s %9s\n' N program median_s MB/s peak_MB rs/hp_floor rs/stream jq/rs peak/in
 for n in "${sizes[@]}"; do
   input=$work/in-$n.json
   "$build/bench/bench_gen" "$n" >"$input"
   in_bytes=$(stat -c %s "$input")
   "$tool" --input "$input" --output "$work/ours.json"
+  ours_md5=$(md5sum <"$work/ours.json")
   out_bytes=$(stat -c %s "$work/ours.json")
   use_jq=0
   if ((n <= 100000)); then
@@ -49,34 +53,42 @@ for n in "${sizes[@]}"; do
   fi
   reps=7
   ((n >= 1000000)) && reps=5
-  : >"$work/t.ours"; : >"$work/t.floor"; : >"$work/t.hp"; : >"$work/t.jq"
-  : >"$work/m.ours"; : >"$work/m.floor"; : >"$work/m.hp"; : >"$work/m.jq"
+  : >"$work/t.ours"; : >"$work/t.floor"; : >"$work/t.hp"; : >"$work/t.jq"; : >"$work/t.stream"
+  : >"$work/m.ours"; : >"$work/m.floor"; : >"$work/m.hp"; : >"$work/m.jq"; : >"$work/m.stream"
   for ((i = 0; i < reps; i++)); do
-    read -r t m < <(measure "$work/ours.json" "$tool" --input "$input"); echo "$t" >>"$work/t.ours"; echo "$m" >>"$work/m.ours"
+    read -r t m < <(measure /dev/null "$tool" --input "$input" --output "$work/ours.json"); echo "$t" >>"$work/t.ours"; echo "$m" >>"$work/m.ours"
+    read -r t m < <(measure /dev/null "$build/bench/bench_floor_stream" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.stream"; echo "$m" >>"$work/m.stream"
     read -r t m < <(measure /dev/null "$build/bench/bench_floor" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.floor"; echo "$m" >>"$work/m.floor"
     read -r t m < <(measure /dev/null "$build/bench/bench_floor_hugepage" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.hp"; echo "$m" >>"$work/m.hp"
     if ((use_jq)); then
       read -r t m < <(measure "$work/jq.json" jq -S --indent 1 -f "$here/convert.jq" "$input"); echo "$t" >>"$work/t.jq"; echo "$m" >>"$work/m.jq"
     fi
   done
+  if [[ $(md5sum <"$work/ours.json") != "$ours_md5" ]]; then
+    echo "MISMATCH: ruleshift wrote another document at N=$n" >&2
+    exit 1
+  fi
   ours=$(median <"$work/t.ours"); floor=$(median <"$work/t.floor"); hp=$(median <"$work/t.hp")
-  row() { # name micros peak_kb ratio jq_ratio peak_ratio
-    awk -v n="$n" -v p="$1" -v us="$2" -v kb="$3" -v b="$in_bytes" -v r="$4" -v j="$5" -v q="$6" \
-      'BEGIN {printf "%-9s %-13s %10.3f %9.1f %9.1f %12s %10s %10s\n", n, p, us/1e6, (b/1e6)/(us/1e6), kb * 1024 / 1e6, r, j, q}'
+  stream=$(median <"$work/t.stream")
+  row() { # name micros peak_kb ratio stream_ratio jq_ratio peak_ratio
+    awk -v n="$n" -v p="$1" -v us="$2" -v kb="$3" -v b="$in_bytes" -v r="$4" -v s="$5" -v j="$6" -v q="$7" \
+      'BEGIN {printf "%-9s %-13s %10.3f %9.1f %9.1f %12s %10s %10s %9s\n", n, p, us/1e6, (b/1e6)/(us/1e6), kb * 1024 / 1e6, r, s, j, q}'
   }
   ratio=$(awk -v a="$ours" -v b="$hp" 'BEGIN {printf "%.2f", a/b}')
+  streamratio=$(awk -v a="$(best <"$work/t.ours")" -v b="$(best <"$work/t.stream")" 'BEGIN {printf "%.2f", a/b}')
   jqratio=-
   if ((use_jq)); then
     jqt=$(median <"$work/t.jq")
     jqratio=$(awk -v a="$jqt" -v b="$ours" 'BEGIN {printf "%.1f", a/b}')
   fi
   peak=$(median <"$work/m.ours")
-  peakratio=$(awk -v kb="$peak" -v b="$out_bytes" 'BEGIN {printf "%.2f", kb * 1024 / b}')
-  row ruleshift "$ours" "$peak" "$ratio" "$jqratio" "$peakratio"
-  row floor "$floor" "$(median <"$work/m.floor")" - - -
-  row floor_hugepage "$hp" "$(median <"$work/m.hp")" - - -
+  peakratio=$(awk -v kb="$peak" -v b="$in_bytes" 'BEGIN {printf "%.2f", kb * 1024 / b}')
+  row ruleshift "$ours" "$peak" "$ratio" "$streamratio" "$jqratio" "$peakratio"
+  row floor "$floor" "$(median <"$work/m.floor")" - - - -
+  row floor_hugepage "$hp" "$(median <"$work/m.hp")" - - - -
+  row floor_stream "$stream" "$(median <"$work/m.stream")" - - - -
   if ((use_jq)); then
-    row jq "$jqt" "$(median <"$work/m.jq")" - - -
+    row jq "$jqt" "$(median <"$work/m.jq")" - - - -
   fi
   echo "#   N=$n: input $((in_bytes / 1000)) kB, output $((out_bytes / 1000)) kB, per assertion $(awk -v a="$ours" -v n="$n" 'BEGIN {printf "%.3f", a/n}') us"
 done
