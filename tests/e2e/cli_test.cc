@@ -11,7 +11,8 @@
 
 namespace {
 
-using named_rows::PrintTo;
+// Found by gtest through argument-dependent lookup.
+using named_rows::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 const std::string kHelp =
     "Usage: ruleshift [flags]\n"

@@ -21,7 +21,8 @@
 
 namespace {
 
-using named_rows::PrintTo;
+// Found by gtest through argument-dependent lookup.
+using named_rows::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 const std::string kExample = std::string(RULESHIFT_EXAMPLES) + "/assertions.json";
 const std::string kGolden = std::string(RULESHIFT_TESTDATA) + "/worked_example.golden.json";

@@ -19,7 +19,8 @@
 
 namespace {
 
-using named_rows::PrintTo;
+// Found by gtest through argument-dependent lookup.
+using named_rows::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 using tolmar::ruleshift::api::CheckAssertions;
 
