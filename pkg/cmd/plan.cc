@@ -147,14 +147,12 @@ failure::Status Plan::Render(Checks& checks, memory::Buffer& out, std::size_t ch
     out.Clear();
   };
   const std::function<void()> spill = flush;
-  // Room for `size` more bytes, by writing out what the buffer holds.
-  const auto room = [&](std::size_t size) {
-    if (out.capacity() - out.size() < size) {
+  // A piece of the plan, after writing out what the buffer holds when it
+  // has no room for it.
+  const auto append = [&](std::string_view piece) {
+    if (out.capacity() - out.size() < piece.size()) {
       flush();
     }
-  };
-  const auto append = [&](std::string_view piece) {
-    room(piece.size());
     out.Append(piece);
   };
   const std::size_t n = checks.size();
@@ -170,15 +168,9 @@ failure::Status Plan::Render(Checks& checks, memory::Buffer& out, std::size_t ch
       if (i > 0) {
         append(inner_[i - 1]);
       }
-      // Texts from the decoder are valid UTF-8. A short one is escaped
-      // whole; a long one a slice at a time, writing out between slices.
-      const std::string_view cell = checks.Cell(row, slots_[i]);
-      if (cell.size() <= jsonwrite::kQuotedSlice) {
-        room(cell.size() * 6 + 8);
-        (void)jsonwrite::AppendQuoted(out, cell);
-      } else {
-        (void)jsonwrite::AppendQuoted(out, cell, spill);
-      }
+      // Texts from the decoder are valid UTF-8. They are escaped a slice at
+      // a time, writing out first where the buffer has no room for one.
+      (void)jsonwrite::AppendQuoted(out, checks.Cell(row, slots_[i]), spill);
     }
     if (out.size() >= chunk) {
       flush();

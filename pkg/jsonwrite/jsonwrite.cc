@@ -45,13 +45,12 @@ namespace {
 // Escapes can make a byte six; room for that is reserved a slice at a time,
 // so a long text never asks for six times its length at once.
 bool AppendQuotedSlices(memory::Buffer& out, std::string_view text, const std::function<void()>* spill) {
-  constexpr std::size_t kSlice = kQuotedSlice;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   bool valid = true;
   std::size_t i = 0;
   do {
-    const std::size_t end = n - i > kSlice ? i + kSlice : n;
+    const std::size_t end = n - i > kQuotedSlice ? i + kQuotedSlice : n;
     // A character that starts in the slice may end after it (six more
     // bytes), and the slices at either end carry a quote.
     const std::size_t room = (end - i) * 6 + 8;

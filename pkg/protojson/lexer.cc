@@ -427,9 +427,10 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
             return escape_error(i, 6);
           }
           i += 6;
-          saved += 12 - 4;
+          // A pair is one character past U+FFFF.
+          saved += 12 - utf8::EncodedSize(0x10000);
         } else {
-          saved += 6 - (v < 0x80 ? 1 : v < 0x800 ? 2 : 3);
+          saved += 6 - utf8::EncodedSize(static_cast<char32_t>(v));
         }
         continue;
       }

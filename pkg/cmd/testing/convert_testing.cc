@@ -19,6 +19,10 @@ failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& o
   return cmd::RenderTree(document, out);
 }
 
+failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out) {
+  return RenderRows(decisions, out, kChunk);
+}
+
 failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk) {
   return cmd::RenderRows(
       decisions,

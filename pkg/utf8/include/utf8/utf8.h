@@ -44,7 +44,12 @@ Decoded DecodeRune(std::string_view s);
 // Whether all of `s` is valid UTF-8.
 bool Valid(std::string_view s);
 
-// Writes the encoding of `r` (1 to 4 bytes) at `out`; yields its size.
+// The size of the encoding of `r`: 1 to 4 bytes.
+constexpr std::size_t EncodedSize(char32_t r) {
+  return r < 0x80 ? 1 : r < 0x800 ? 2 : r < 0x10000 ? 3 : 4;
+}
+// Writes the encoding of `r` (EncodedSize(r) bytes) at `out`; yields its
+// size.
 std::size_t EncodeRune(char* out, char32_t r);
 // Appends the encoding of `r`.
 void AppendRune(std::string& out, char32_t r);

@@ -16,8 +16,9 @@ failure::Result<Checks> ChecksFromText(std::string_view text);
 DecisionAssertions MessageTree(const DecisionRows& decisions);
 // The text of a message tree, as the output shows it.
 failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& out);
-// The text written row by row through the plan, as persist writes it, in
-// pieces of about `chunk` bytes.
-failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk = std::size_t{4} << 20);
+// The text written row by row through the plan, as persist writes it: in
+// the pieces persist hands on, or of about `chunk` bytes.
+failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out);
+failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk);
 
 }  // namespace cmd::testing
