@@ -4,7 +4,8 @@
 #
 #   ./build.sh example   build the tool and convert the bundled example
 #   ./build.sh test      build and run the whole test suite (also under
-#                        AddressSanitizer and UndefinedBehaviorSanitizer)
+#                        AddressSanitizer and UndefinedBehaviorSanitizer,
+#                        and under ThreadSanitizer)
 #   ./build.sh build     build the tool only (build/ruleshift), no tests
 #   ./build.sh bench     build and run the benchmark comparison (bench/)
 #   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
@@ -224,6 +225,14 @@ test_host() {
   run_tests build
   configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRULESHIFT_SANITIZE=ON
   ASAN_OPTIONS=detect_leaks=1 run_tests build-sanitize
+  # The threads under ThreadSanitizer; the nine big documents, each read and
+  # written on both cores, take it seven minutes, so CI leaves them out.
+  configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRULESHIFT_SANITIZE=thread
+  if [[ -n ${CI:-} ]]; then
+    run_tests build-tsan -E '^Huge[.]DocumentsThatFitInMemoryConvert$'
+  else
+    run_tests build-tsan
+  fi
 }
 
 # The platform of this machine's own build.
@@ -501,11 +510,11 @@ case $command in
     ;;
   fuzz)
     install_missing "${PACKAGES[@]}" libclang-rt-14-dev binutils
-    TARGETS="fuzz_decode fuzz_cli fuzz_writer" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    TARGETS="fuzz_decode fuzz_cli fuzz_writer fuzz_split" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     seconds=${1:-60}
-    for target in decode cli writer; do
+    for target in decode cli writer split; do
       seeds=fuzz/seeds/$target
-      [[ $target == writer ]] && seeds=fuzz/seeds/decode
+      [[ $target == writer || $target == split ]] && seeds=fuzz/seeds/decode
       mkdir -p "build-fuzz/corpus/$target" "build-fuzz/findings"
       echo "fuzz_$target: ${seconds}s"
       "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \

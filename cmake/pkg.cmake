@@ -45,6 +45,11 @@ if(RULESHIFT_WASI)
 endif()
 target_link_libraries(rs_fileio PUBLIC rs_failure rs_memory PRIVATE rs_utf8)
 ruleshift_library(rs_procctx procctx pkg/procctx/procctx_${RULESHIFT_PLATFORM}.cc)
+if(NOT RULESHIFT_WASI)
+  # Workers run on the standard library's threads wherever there are any.
+  target_sources(rs_procctx PRIVATE pkg/procctx/worker_threads.cc)
+  target_link_libraries(rs_procctx PUBLIC Threads::Threads)
+endif()
 if(WIN32)
   # The stack protector's runtime, seeded without the crypto provider chain.
   target_sources(rs_procctx PRIVATE pkg/procctx/stack_guard_windows.cc)
@@ -69,7 +74,7 @@ ruleshift_library(rs_jsonwrite jsonwrite pkg/jsonwrite/jsonwrite.cc)
 target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8)
 ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/kinds.cc pkg/protojson/lexer.cc pkg/protojson/decode.cc
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
-target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_quote rs_utf8)
+target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_procctx rs_quote rs_utf8)
 ruleshift_library(rs_resource resource pkg/resource/resource.cc)
 target_link_libraries(rs_resource PUBLIC protobuf::libprotobuf)
 ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/decision.cc pkg/cmd/plan.cc pkg/cmd/render.cc

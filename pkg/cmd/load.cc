@@ -3,6 +3,7 @@
 #include "fileio/fileio.h"
 #include "guard.h"
 #include "memory/memory.h"
+#include "procctx/procctx.h"
 #include "status/status.h"
 
 namespace cmd {
@@ -58,7 +59,8 @@ failure::Result<Checks> ConvertCmd::load(const procctx::Context& /*ctx*/) const 
       return std::unexpected(std::move(read.error()));
     }
     source.Close();
-    return protojson::DecodeRows(std::move(input), CheckShape());
+    // A big document is read on every core the process may use.
+    return protojson::DecodeRows(std::move(input), CheckShape(), protojson::Split{.threads = procctx::Cores()});
   });
 }
 

@@ -4,6 +4,7 @@
 #include "fileio/fileio.h"
 #include "guard.h"
 #include "memory/memory.h"
+#include "procctx/procctx.h"
 #include "render.h"
 
 namespace cmd {
@@ -21,7 +22,11 @@ failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, DecisionRow
       destination = std::move(*opened);
     }
     // The destination closes with `destination` on every way out.
-    return RenderRows(decisions, [&](std::string_view text) { return fileio::WriteAll(destination, text); });
+    // Where there is a second core, each piece is written while the next
+    // is rendered.
+    return RenderRows(
+        decisions, [&](std::string_view text) { return fileio::WriteAll(destination, text); }, kChunk,
+        procctx::Cores() > 1);
   });
 }
 

@@ -4,9 +4,11 @@
 #include "plan.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "decision.h"
 #include "jsonwrite/jsonwrite.h"
+#include "procctx/procctx.h"
 
 namespace cmd {
 namespace {
@@ -136,13 +138,48 @@ std::size_t Plan::Room(std::size_t chunk) const {
   return chunk + piece;
 }
 
-failure::Status Plan::Render(Checks& checks, memory::Buffer& out, std::size_t chunk, const Write& write) const {
+failure::Status Plan::Render(Checks& checks, memory::Buffer& out, memory::Buffer* spare, std::size_t chunk,
+                             const Write& write) const {
   // Rows and input go back in steps of this many rows.
   constexpr std::size_t kReleaseEvery = 8192;
   failure::Status written;
+  // The piece being written on a worker, and how its write went. The task
+  // holds one pointer, which a std::function keeps without allocating.
+  struct Handed {
+    const Write* write;
+    const memory::Buffer* piece;
+    failure::Status status;
+  } handed{&write, spare, {}};
+  std::optional<procctx::Worker> writing;
+  const auto wait = [&] {
+    if (writing) {
+      writing->Join();
+      // A write can only throw when memory runs out.
+      if (!writing->completed()) {
+        handed.status = std::unexpected(failure::Failure{failure::kOutOfMemory});
+      }
+      writing.reset();
+      if (written) {
+        written = std::move(handed.status);
+      }
+    }
+  };
   const auto flush = [&] {
     if (written && out.size() > 0) {
-      written = write(out.view());
+      if (spare == nullptr) {
+        written = write(out.view());
+      } else {
+        wait();
+        if (written) {
+          std::swap(out, *spare);
+          handed.status = {};
+          writing.emplace([h = &handed] { h->status = (*h->write)(h->piece->view()); });
+          if (!writing->started()) {
+            writing.reset();
+            written = write(spare->view());
+          }
+        }
+      }
     }
     out.Clear();
   };
@@ -180,6 +217,7 @@ failure::Status Plan::Render(Checks& checks, memory::Buffer& out, std::size_t ch
     append(tail_[checks.Flag(n - 1, kExpected) ? 1 : 0]);
     flush();
   }
+  wait();
   return written;
 }
 

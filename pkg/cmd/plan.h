@@ -33,9 +33,12 @@ class Plan {
   // Renders the document of `checks` (at least one row) into `out`, which
   // has Room(chunk), and hands it to `write` whenever a row ends with
   // `chunk` bytes or more (and within a cell too long for the room), giving
-  // back the memory of the rows behind it. Allocates nothing: only `write`
+  // back the memory of the rows behind it. With a `spare` buffer of the
+  // same room, a piece is written on a worker while the next is rendered
+  // into the other buffer. Allocates nothing but the workers: only `write`
   // can fail, and then the rendering stops with its failure.
-  failure::Status Render(Checks& checks, memory::Buffer& out, std::size_t chunk, const Write& write) const;
+  failure::Status Render(Checks& checks, memory::Buffer& out, memory::Buffer* spare, std::size_t chunk,
+                         const Write& write) const;
 
  private:
   bool Cut(std::string_view text, bool first, bool second, const std::string& marker);

@@ -20,7 +20,7 @@ failure::Status WriteTree(const DecisionAssertions& document, const Write& write
 
 }  // namespace
 
-failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk) {
+failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk, bool overlap) {
   Checks& checks = decisions.checks;
   if (checks.size() == 0) {
     return WriteTree(DecisionAssertions(), write);
@@ -34,10 +34,11 @@ failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::siz
   }
   // All the memory the rendering takes, had before the first byte.
   memory::Buffer out;
-  if (!out.TryReserve(plan.Room(chunk))) {
+  memory::Buffer spare;
+  if (!out.TryReserve(plan.Room(chunk)) || (overlap && !spare.TryReserve(plan.Room(chunk)))) {
     return std::unexpected(failure::Failure{failure::kOutOfMemory});
   }
-  return plan.Render(checks, out, chunk, write);
+  return plan.Render(checks, out, overlap ? &spare : nullptr, chunk, write);
 }
 
 }  // namespace cmd

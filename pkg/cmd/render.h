@@ -17,7 +17,10 @@ inline constexpr std::size_t kChunk = std::size_t{4} << 20;
 // whole from the message tree when the plan could not be cut). Every
 // failure but `write`'s comes before the first byte: like RenderTree's,
 // a shared value that is not valid UTF-8 when there is a decision to
-// write, and memory that runs out.
-failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk = kChunk);
+// write, and memory that runs out. With `overlap`, each piece is written on
+// a worker while the next is rendered (in a second buffer); the pieces,
+// their order and the first failure are the same.
+failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk = kChunk,
+                           bool overlap = false);
 
 }  // namespace cmd

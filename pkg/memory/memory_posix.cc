@@ -28,6 +28,17 @@ char* Map(std::size_t bytes) {
 }
 
 char* Grow(char* data, std::size_t old_bytes, std::size_t new_bytes, std::size_t /*keep_from*/) {
+#ifdef RULESHIFT_TSAN
+  // ThreadSanitizer does not follow pages that mremap moves, and keeps the
+  // history of the range they left for whatever is mapped there next: a
+  // build for it copies, and unmaps what it copied from.
+  if (char* fresh = Map(new_bytes); fresh != nullptr) {
+    __builtin_memcpy(fresh, data, old_bytes);
+    munmap(data, old_bytes);
+    return fresh;
+  }
+  return nullptr;
+#endif
   // In place when the pages after the region are free: nothing moves and
   // the region stays aligned.
   if (mremap(data, old_bytes, new_bytes, 0) != MAP_FAILED) {

@@ -1,6 +1,12 @@
 #include "procctx/procctx.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <csignal>
+#include <thread>
+
+#include "threads.h"
 
 namespace procctx {
 namespace {
@@ -41,6 +47,34 @@ LocalTime LocalNow() {
   localtime_r(&now, &local.time);
   local.utc_offset = local.time.tm_gmtoff;
   return local;
+}
+
+unsigned Cores() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+#endif
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+struct CapturedSignalsBlocked::Saved {
+  sigset_t mask;
+};
+
+CapturedSignalsBlocked::CapturedSignalsBlocked() : saved_(std::make_unique<Saved>()) {
+  sigset_t captured;
+  sigemptyset(&captured);
+  sigaddset(&captured, SIGINT);
+  sigaddset(&captured, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &captured, &saved_->mask);
+}
+
+CapturedSignalsBlocked::~CapturedSignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr);
 }
 
 }  // namespace procctx

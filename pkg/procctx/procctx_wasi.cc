@@ -17,4 +17,14 @@ LocalTime LocalNow() {
   return local;
 }
 
+// No threads: one core, and a worker never starts.
+unsigned Cores() {
+  return 1;
+}
+
+struct Worker::Thread {};
+Worker::Worker(std::function<void()> /*task*/) {}
+Worker::~Worker() = default;
+void Worker::Join() {}
+
 }  // namespace procctx

@@ -498,6 +498,25 @@ std::string_view Lexer::Text(const Token& token) {
   return {buffer_.data(), Unescape(token.str, buffer_.data())};
 }
 
+void Lexer::StartInTopList(std::size_t pos) {
+  in_stretch_ = true;
+  in_ = pos;
+  stack_.assign({kObjectOpen, kArrayOpen});
+  last_ = kComma;
+  peeked_ = false;
+  depth_left_ = kMaxDepth - 1;
+}
+
+void Lexer::Resume(const Lexer& stretch) {
+  in_ = stretch.in_;
+  stack_ = stretch.stack_;
+  last_ = stretch.last_;
+  peeked_ = stretch.peeked_;
+  peek_ok_ = stretch.peek_ok_;
+  lookahead_ = stretch.lookahead_;
+  depth_left_ = stretch.depth_left_;
+}
+
 std::string_view Lexer::UnescapeInPlace(const Token& token, char* input) {
   const std::size_t begin = token.pos + 1;
   const std::size_t end = begin + token.str.size();

@@ -136,12 +136,30 @@ class Lexer {
   // The offset of the input not yet read (a peeked token counts as read).
   std::size_t Offset() const { return in_; }
 
-  // A syntax or field error at byte `pos` of this lexer's input.
+  // Reading a document's top-level list in stretches, each on its own
+  // lexer of the same input. A stretch's lexer starts at `pos`, the opening
+  // brace of an element of a list that is a member of the top-level object,
+  // standing as a lexer that read the document up to there stands.
+  void StartInTopList(std::size_t pos);
+  // Whether the next token, peeked, is the opening brace at `pos` of an
+  // element of such a list: where a stretch that started there took over.
+  bool AtTopListElement(std::size_t pos) const {
+    return peeked_ && peek_ok_ && lookahead_.kind == kObjectOpen && lookahead_.pos == pos && stack_.size() == 3 &&
+           stack_[0] == kObjectOpen && stack_[1] == kArrayOpen && depth_left_ == kMaxDepth - 1;
+  }
+  // Goes on from where `stretch`, which started where this lexer stands
+  // (AtTopListElement), stopped. Texts decoded in place since are this
+  // lexer's to record (UnescapeInPlace), in input order.
+  void Resume(const Lexer& stretch);
+
+  // A syntax or field error at byte `pos` of this lexer's input. A
+  // stretch's lexer only says that it failed: its failures are never shown,
+  // and the input before it may be written over meanwhile.
   failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const {
-    return internal::SyntaxError(orig_, overwritten_, pos, detail);
+    return in_stretch_ ? failure::Failure{} : internal::SyntaxError(orig_, overwritten_, pos, detail);
   }
   failure::Failure FieldError(std::size_t pos, std::string_view detail) const {
-    return internal::FieldError(orig_, overwritten_, pos, detail);
+    return in_stretch_ ? failure::Failure{} : internal::FieldError(orig_, overwritten_, pos, detail);
   }
   // "unexpected token <tok as written>" at the token.
   failure::Failure UnexpectedToken(const Token& tok) const;
@@ -195,6 +213,7 @@ class Lexer {
   bool peek_ok_ = false;
   Token lookahead_;
   int depth_left_ = kMaxDepth;
+  bool in_stretch_ = false;
   failure::Failure error_;
   // Text(): the decoding of the last escaped text asked for.
   std::string buffer_;

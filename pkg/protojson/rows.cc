@@ -1,58 +1,133 @@
 // Decoding into rows: the walk with a sink that keeps only the cells of the
-// shape's columns.
+// shape's columns. A big document's top-level list is read in stretches on
+// worker threads while the main walk reads the stretch before; the main walk
+// takes each stretch over when it reaches its first element, and reads it
+// itself when the stretch's walk failed or began where no element does.
 #include "protojson/rows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 
+#include "procctx/procctx.h"
 #include "walk.h"
 
 namespace protojson {
 
 using google::protobuf::FieldDescriptor;
 using internal::Field;
+using internal::Lexer;
+using internal::Token;
 
-// Knows, for every message on the way from the document to a column, which
-// of its fields lead on and which fill a cell. Messages off those ways are
-// still walked (and checked) but leave no trace.
-class RowSink {
- public:
-  using Ref = int;  // a node of the shape; kOff for messages off its ways
+namespace {
 
-  // `input` is the document's text, writable: escaped texts of cells are
-  // decoded over their own escaped forms.
-  RowSink(Rows& rows, const RowShape& shape, char* input) : rows_(rows), list_(shape.list), input_(input) {
+constexpr int kOff = -1;
+constexpr int kDocument = 0;
+constexpr int kElement = 1;
+
+struct Cell {
+  int slot = -1;  // among the row's texts or flags; -1 for no cell
+  bool flag = false;
+};
+struct Node {
+  std::vector<int> child;  // by field index: the node of the message it holds
+  std::vector<Cell> cell;  // by field index
+};
+
+// For every message on the way from the document to a column, which of its
+// fields lead on and which fill a cell; and where each column's cells go.
+struct Layout {
+  explicit Layout(const RowShape& shape) : list(shape.list) {
     AddNode(shape.document);
     AddNode(shape.list->message_type());
-    for (std::size_t c = 0; c < shape.columns.size(); ++c) {
-      const auto& path = shape.columns[c];
+    for (const auto& path : shape.columns) {
       int node = kElement;
       for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        int& next = nodes_[static_cast<std::size_t>(node)].child[static_cast<std::size_t>(path[i]->index())];
+        int& next = nodes[static_cast<std::size_t>(node)].child[static_cast<std::size_t>(path[i]->index())];
         if (next == kOff) {
           next = AddNode(path[i]->message_type());
         }
         node = next;
       }
       const bool flag = path.back()->type() == FieldDescriptor::TYPE_BOOL;
-      std::size_t& count = flag ? rows_.flag_columns_ : rows_.text_columns_;
-      nodes_[static_cast<std::size_t>(node)].cell[static_cast<std::size_t>(path.back()->index())] = {
+      std::size_t& count = flag ? flag_columns : text_columns;
+      nodes[static_cast<std::size_t>(node)].cell[static_cast<std::size_t>(path.back()->index())] = {
           static_cast<int>(count), flag};
-      rows_.slots_.push_back(count++);
+      slots.push_back(count++);
     }
-    texts_.resize(rows_.text_columns_);
-    flags_.resize(rows_.flag_columns_);
   }
 
-  // The rows keep the input their cells view.
-  void KeepInput(memory::Buffer input) { rows_.input_ = std::move(input); }
+  int AddNode(const google::protobuf::Descriptor* type) {
+    const auto n = static_cast<std::size_t>(type->field_count());
+    nodes.push_back(Node{std::vector<int>(n, kOff), std::vector<Cell>(n)});
+    return static_cast<int>(nodes.size() - 1);
+  }
+
+  const FieldDescriptor* list;
+  std::vector<Node> nodes;
+  std::vector<std::size_t> slots;
+  std::size_t text_columns = 0;
+  std::size_t flag_columns = 0;
+};
+
+// An escaped text of a stretch's cell, decoded once the stretch is taken
+// over: a stretch's walk may have begun inside a string, so it writes
+// nothing into the input.
+struct Deferred {
+  std::size_t cell;  // among the part's texts
+  Token token;
+};
+
+}  // namespace
+
+// Part's builder for the decoder: the friend that fills a Rows.
+struct RowsBuilder {
+  using Part = Rows::Part;
+  static std::vector<Part>& Parts(Rows& rows) { return rows.parts_; }
+  static void Finish(Rows& rows, const Layout& layout, memory::Buffer input) {
+    rows.slots_ = layout.slots;
+    rows.text_columns_ = layout.text_columns;
+    rows.flag_columns_ = layout.flag_columns;
+    rows.input_ = std::move(input);
+    std::erase_if(rows.parts_, [](const Part& part) { return part.ends.size() == 0; });
+    rows.size_ = 0;
+    for (Part& part : rows.parts_) {
+      part.first = rows.size_;
+      part.count = part.ends.size();
+      rows.size_ += part.count;
+    }
+  }
+};
+
+using Part = RowsBuilder::Part;
+class TakeOvers;
+
+// Fills one part with the cells of the rows its walk reads. Messages off
+// the layout's ways are still walked (and checked) but leave no trace.
+class RowSink {
+ public:
+  using Ref = int;  // a node of the layout; kOff for messages off its ways
+
+  // `input` is the document's text, writable: escaped texts of cells are
+  // decoded over their own escaped forms, or, with `deferred`, kept there
+  // for later.
+  RowSink(const Layout& layout, Part* part, char* input, std::vector<Deferred>* deferred = nullptr,
+          TakeOvers* take_overs = nullptr)
+      : layout_(layout),
+        part_(part),
+        input_(input),
+        deferred_(deferred),
+        take_overs_(take_overs),
+        texts_(layout.text_columns),
+        flags_(layout.flag_columns) {}
 
   Ref Root() { return kDocument; }
   Ref Child(Ref parent, const Field& field) {
-    return parent == kOff ? kOff : nodes_[static_cast<std::size_t>(parent)].child[Index(field)];
+    return parent == kOff ? kOff : layout_.nodes[static_cast<std::size_t>(parent)].child[Index(field)];
   }
   Ref Element(Ref parent, const Field& field) {
-    if (parent != kDocument || field.descriptor != list_) {
+    if (parent != kDocument || field.descriptor != layout_.list) {
       return kOff;
     }
     std::fill(texts_.begin(), texts_.end(), std::string_view());
@@ -60,22 +135,21 @@ class RowSink {
     return kElement;
   }
   void EndElement(Ref parent, const Field& field, std::size_t end) {
-    if (parent == kDocument && field.descriptor == list_) {
-      rows_.texts_.Append(texts_.data(), texts_.size());
+    if (parent == kDocument && field.descriptor == layout_.list) {
+      part_->texts.Append(texts_.data(), texts_.size());
       for (bool flag : flags_) {
-        rows_.flags_.Push(flag);
+        part_->flags.Push(flag);
       }
-      rows_.ends_.Push(end);
+      part_->ends.Push(end);
     }
   }
-  [[gnu::always_inline]] void Text(Ref message, const Field& field, const internal::Token& token,
-                                   internal::Lexer& lexer) {
+  [[gnu::always_inline]] void Text(Ref message, const Field& field, const Token& token, Lexer& lexer) {
     const Cell* cell = CellOf(message, field);
     if (cell == nullptr || cell->flag) {
       return;
     }
     const auto slot = static_cast<std::size_t>(cell->slot);
-    texts_[slot] = token.escaped ? Unescape(token, lexer) : token.str;
+    texts_[slot] = token.escaped ? Unescape(slot, token, lexer) : token.str;
   }
 
   void Flag(Ref message, const Field& field, bool value) {
@@ -84,25 +158,9 @@ class RowSink {
     }
   }
 
+  bool TakeOver(Ref parent, const Field& field, Lexer& lexer);
+
  private:
-  static constexpr int kOff = -1;
-  static constexpr int kDocument = 0;
-  static constexpr int kElement = 1;
-
-  struct Cell {
-    int slot = -1;  // among the row's texts or flags; -1 for no cell
-    bool flag = false;
-  };
-  struct Node {
-    std::vector<int> child;  // by field index: the node of the message it holds
-    std::vector<Cell> cell;  // by field index
-  };
-
-  int AddNode(const google::protobuf::Descriptor* type) {
-    const auto n = static_cast<std::size_t>(type->field_count());
-    nodes_.push_back(Node{std::vector<int>(n, kOff), std::vector<Cell>(n)});
-    return static_cast<int>(nodes_.size() - 1);
-  }
   static std::size_t Index(const Field& field) { return static_cast<std::size_t>(field.index); }
 
   // The cell a singular field of a message in the current row fills.
@@ -110,45 +168,235 @@ class RowSink {
     if (message < kElement || field.repeated) {
       return nullptr;
     }
-    const Cell& cell = nodes_[static_cast<std::size_t>(message)].cell[Index(field)];
+    const Cell& cell = layout_.nodes[static_cast<std::size_t>(message)].cell[Index(field)];
     return cell.slot < 0 ? nullptr : &cell;
   }
 
   // The escaped text of a cell, decoded where it was written: the document
   // is read forwards, so nothing reads the escaped form again, and the
   // input is then all the memory the text takes.
-  [[gnu::noinline]] std::string_view Unescape(const internal::Token& token, internal::Lexer& lexer) {
-    return lexer.UnescapeInPlace(token, input_);
-  }
+  [[gnu::noinline]] std::string_view Unescape(std::size_t slot, const Token& token, Lexer& lexer);
 
-  Rows& rows_;
-  const FieldDescriptor* list_;
-  std::vector<Node> nodes_;
+  const Layout& layout_;
+  Part* part_;
+  char* input_;
+  std::vector<Deferred>* deferred_;
+  TakeOvers* take_overs_;
   std::vector<std::string_view> texts_;  // the row being read
   std::vector<bool> flags_;
-  char* input_;
 };
+
+namespace {
+
+// One stretch of the top-level list, read by a walk of its own on a worker.
+struct alignas(64) Stretch {
+  Stretch(const RowShape& shape, const Layout& layout, std::string_view text, char* input, std::size_t begin_at,
+          std::size_t end_at)
+      : begin(begin_at), end(end_at), sink(layout, &part, input, &deferred), walk(text, sink) {
+    worker = std::make_unique<procctx::Worker>(
+        [this, &shape] { read = walk.Stretch(shape.document, shape.list, begin, end, stop); });
+  }
+  // Whether its rows are those the main walk would read from `begin` on.
+  bool Usable() {
+    worker->Join();
+    return worker->started() && worker->completed() && read;
+  }
+
+  std::size_t begin;  // the opening brace of its first element
+  std::size_t end;    // where the next stretch begins
+  Part part;
+  std::vector<Deferred> deferred;
+  RowSink sink;
+  internal::Walk<RowSink> walk;
+  bool read = false;
+  std::atomic<bool> stop{false};
+  std::unique_ptr<procctx::Worker> worker;  // last: joined before the rest goes
+};
+
+// Whether the top-level list may have an element beginning at `i`, an
+// opening brace: a comma before it and a closing brace before that, with
+// only spaces between. (It may still be inside a string, or in a list
+// deeper down: the main walk tells.)
+bool MayBeginElement(std::string_view in, std::size_t i) {
+  auto back_over_space = [&](std::size_t j) {
+    while (j > 0 && (in[j - 1] == ' ' || in[j - 1] == '\n' || in[j - 1] == '\r' || in[j - 1] == '\t')) {
+      --j;
+    }
+    return j;
+  };
+  std::size_t j = back_over_space(i);
+  if (j == 0 || in[j - 1] != ',') {
+    return false;
+  }
+  j = back_over_space(j - 1);
+  return j > 0 && in[j - 1] == '}';
+}
+
+// Where the stretches begin: up to `split.threads - 1` of them, after the
+// first, each at the first likely element at or after its share of the
+// input.
+std::vector<std::size_t> StretchBegins(std::string_view in, const Split& split) {
+  std::vector<std::size_t> begins;
+  const std::size_t stretch = std::max<std::size_t>(split.min_stretch, 1);
+  const std::size_t count = std::min<std::size_t>(split.threads, in.size() / stretch);
+  std::size_t from = 0;
+  for (std::size_t k = 1; k < count; ++k) {
+    from = std::max(from, in.size() / count * k);
+    std::size_t i = in.find('{', from);
+    while (i != std::string_view::npos && !MayBeginElement(in, i)) {
+      i = in.find('{', i + 1);
+    }
+    if (i == std::string_view::npos) {
+      break;
+    }
+    begins.push_back(i);
+    from = i + 1;
+  }
+  return begins;
+}
+
+}  // namespace
+
+// The stretches ahead of the main walk, in document order.
+class TakeOvers {
+ public:
+  TakeOvers(std::vector<Part>& parts, char* input) : parts_(parts), input_(input) {}
+  ~TakeOvers() { StopAll(); }
+  TakeOvers(const TakeOvers&) = delete;
+  TakeOvers& operator=(const TakeOvers&) = delete;
+
+  void Add(std::unique_ptr<Stretch> stretch) {
+    begins_.push_back(stretch->begin);
+    stretches_.push_back(std::move(stretch));
+  }
+  // The main walk is about to write the input before `end`: the stretches
+  // that begin there are past taking over, and their workers, which may
+  // still read it, end first.
+  void BeforeWriting(std::size_t end) {
+    while (next_ < begins_.size() && begins_[next_] < end) {
+      Drop();
+    }
+  }
+  void StopAll() {
+    for (; next_ < stretches_.size(); ++next_) {
+      stretches_[next_]->stop = true;
+    }
+  }
+
+  // The main walk stands at an element of the top-level list: when a
+  // stretch begins there and was read, its rows become the next part, its
+  // escaped cells are decoded, and `lexer` goes on from where it stopped.
+  // Yields the part the main walk fills from then on, or null.
+  Part* TakeOver(Lexer& lexer) {
+    // Only the main walk's own memory is read here until a stretch is due:
+    // the stretches' are being written by their workers.
+    if (next_ == begins_.size()) {
+      return nullptr;
+    }
+    const Token* next = lexer.PeekToken();
+    if (next->pos < begins_[next_]) {
+      return nullptr;
+    }
+    // Stretches the main walk went past began where no element does.
+    while (next_ < begins_.size() && begins_[next_] < next->pos) {
+      Drop();
+    }
+    if (next_ == begins_.size() || !lexer.AtTopListElement(begins_[next_])) {
+      return nullptr;
+    }
+    Stretch& stretch = *stretches_[next_++];
+    if (!stretch.Usable()) {
+      return nullptr;
+    }
+    for (const Deferred& d : stretch.deferred) {
+      BeforeWriting(d.token.pos + 1 + d.token.str.size());
+      stretch.part.texts.Set(d.cell, lexer.UnescapeInPlace(d.token, input_));
+    }
+    lexer.Resume(stretch.walk.lexer());
+    parts_.push_back(std::move(stretch.part));
+    return &parts_.emplace_back();
+  }
+
+ private:
+  // The next stretch will not be taken over: its worker stops and ends.
+  void Drop() {
+    Stretch& stretch = *stretches_[next_++];
+    stretch.stop = true;
+    stretch.worker->Join();
+  }
+
+  std::vector<Part>& parts_;
+  char* input_;
+  std::vector<std::unique_ptr<Stretch>> stretches_;
+  std::vector<std::size_t> begins_;  // each stretch's
+  std::size_t next_ = 0;
+};
+
+std::string_view RowSink::Unescape(std::size_t slot, const Token& token, Lexer& lexer) {
+  if (deferred_ != nullptr) {
+    deferred_->push_back(Deferred{part_->ends.size() * layout_.text_columns + slot, token});
+    return token.str;
+  }
+  if (take_overs_ != nullptr) {
+    take_overs_->BeforeWriting(token.pos + 1 + token.str.size());
+  }
+  return lexer.UnescapeInPlace(token, input_);
+}
+
+bool RowSink::TakeOver(Ref parent, const Field& field, Lexer& lexer) {
+  if (take_overs_ == nullptr || parent != kDocument || field.descriptor != layout_.list) {
+    return false;
+  }
+  Part* next = take_overs_->TakeOver(lexer);
+  if (next == nullptr) {
+    return false;
+  }
+  part_ = next;
+  return true;
+}
 
 void Rows::Release(std::size_t row) {
   if (row == 0 || row > size()) {
     return;
   }
-  input_.Discard(ends_[row - 1]);
-  texts_.Discard(row * text_columns_);
-  flags_.Discard(row * flag_columns_);
-  ends_.Discard(row);
+  const Part& last = PartOf(row - 1);
+  input_.Discard(last.ends[row - 1 - last.first]);
+  for (Part& part : parts_) {
+    if (part.first + part.count <= row) {
+      part.texts = {};
+      part.flags = {};
+      part.ends = {};
+    } else if (part.first < row) {
+      part.texts.Discard((row - part.first) * text_columns_);
+      part.flags.Discard((row - part.first) * flag_columns_);
+      part.ends.Discard(row - part.first);
+    }
+  }
 }
 
-failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape) {
+failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape, Split split) {
   return failure::CatchingOutOfMemory(
       [&]() -> failure::Result<Rows> {
+        const Layout layout(shape);
         Rows rows;
-        RowSink sink(rows, shape, input.data());
+        std::vector<Part>& parts = RowsBuilder::Parts(rows);
+        // The parts of the stretches and the main walk's own go here; room
+        // for all of them, so that none moves while a sink fills it.
+        const std::vector<std::size_t> begins = StretchBegins(input.view(), split);
+        parts.reserve(2 * begins.size() + 1);
+        TakeOvers take_overs(parts, input.data());
+        for (std::size_t k = 0; k < begins.size(); ++k) {
+          const std::size_t end = k + 1 < begins.size() ? begins[k + 1] : std::string_view::npos;
+          take_overs.Add(std::make_unique<Stretch>(shape, layout, input.view(), input.data(), begins[k], end));
+        }
+        RowSink sink(layout, &parts.emplace_back(), input.data(), nullptr, &take_overs);
         internal::Walk<RowSink> walk(input.view(), sink);
-        if (auto walked = walk.Document(shape.document); !walked) {
+        auto walked = walk.Document(shape.document);
+        take_overs.StopAll();
+        if (!walked) {
           return std::unexpected(std::move(walked.error()));
         }
-        sink.KeepInput(std::move(input));
+        RowsBuilder::Finish(rows, layout, std::move(input));
         return rows;
       },
       internal::OutOfMemory);

@@ -10,11 +10,17 @@
 //   void EndElement(Ref parent, const Field& field, std::size_t end);
 //   void Text(Ref message, const Field& field, const Token& token, Lexer& lexer);
 //   void Flag(Ref message, const Field& field, bool value);
+// and may provide
+//   bool TakeOver(Ref parent, const Field& field, Lexer& lexer);
+// asked before each element of a list of messages: true when the sink has
+// the elements from there on already, read by a walk of a stretch, and
+// `lexer` now stands where that walk stopped.
 // Text and Flag receive list elements too (Field::repeated tells). A sink
 // reads the text with lexer.Text(token), or, for an escaped text it keeps,
 // lexer.UnescapeInPlace; a text no sink reads is checked and never decoded.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -140,6 +146,35 @@ class Walk {
     return {};
   }
 
+  // Reads the elements of `list`, a list of messages in the document's
+  // message of type `type`, from the element that begins at `begin` until
+  // the list's closing bracket or the element that begins at `end`,
+  // stopping early when `stop` is set. Yields false when the text failed or
+  // the walk stopped; the lexer then stands nowhere in particular.
+  bool Stretch(const google::protobuf::Descriptor* type, const google::protobuf::FieldDescriptor* list,
+               std::size_t begin, std::size_t end, const std::atomic<bool>& stop) {
+    lex_.StartInTopList(begin);
+    const Table& document = tables_.Of(type);
+    const Field& field = document.fields[static_cast<std::size_t>(list->index())];
+    const Ref ref = sink_.Root();
+    for (;;) {
+      if (stop.load(std::memory_order_relaxed)) {
+        return false;
+      }
+      const Token* next = lex_.PeekToken();
+      if (next == nullptr) {
+        return false;
+      }
+      if (next->kind == kArrayClose || (next->kind == kObjectOpen && next->pos == end)) {
+        return true;
+      }
+      if (!Element(document, field, ref)) {
+        return false;
+      }
+    }
+  }
+  const Lexer& lexer() const { return lex_; }
+
  private:
   // The steps below yield false on failure, which the lexer keeps with its
   // own.
@@ -214,6 +249,11 @@ class Walk {
   [[gnu::always_inline]] bool Element(const Table& table, const Field& field, Ref ref) {
     if (field.kind != FieldKind::kMessage) {
       return ScalarValue(field, ref);
+    }
+    if constexpr (requires { sink_.TakeOver(ref, field, lex_); }) {
+      if (sink_.TakeOver(ref, field, lex_)) {
+        return true;
+      }
     }
     if (!MessageValue(tables_.Child(table, field), sink_.Element(ref, field))) {
       return false;

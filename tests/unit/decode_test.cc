@@ -1,6 +1,7 @@
 // The input decoder: acceptance rules and every failure text, as a table.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -312,6 +313,138 @@ TEST(Rows, CellsHoldTheDecodedTexts) {
 }
 
 }  // namespace rows
+
+// A document read in stretches on several threads: for every way of
+// splitting it, the same rows, or the same failure at the same position,
+// as one walk.
+namespace stretches {
+
+failure::Result<protojson::Rows> Decode(const std::string& text, protojson::Split split) {
+  memory::Buffer input;
+  input.Append(text);
+  return protojson::DecodeRows(std::move(input), cmd::CheckShape(), split);
+}
+
+// Whether two tables hold the same cells.
+bool SameRows(const protojson::Rows& a, const protojson::Rows& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t row = 0; row < a.size(); ++row) {
+    for (std::size_t column : {cmd::kObjectType, cmd::kObjectId, cmd::kRelation, cmd::kSubjectId}) {
+      if (a.Cell(row, column) != b.Cell(row, column)) {
+        return false;
+      }
+    }
+    if (a.Flag(row, cmd::kExpected) != b.Flag(row, cmd::kExpected)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Decodes `text` as one walk and split among 2 to 16 threads at every
+// likely element; yields how many of the splits were taken over.
+std::size_t Check(const std::string& name, const std::string& text) {
+  auto one = Decode(text, {});
+  std::size_t taken = 0;
+  for (unsigned threads : {2U, 3U, 4U, 5U, 7U, 16U}) {
+    auto split = Decode(text, {.threads = threads, .min_stretch = 1});
+    EXPECT_EQ(split.has_value(), one.has_value()) << name << " on " << threads;
+    if (!one || !split) {
+      if (!one && !split) {
+        EXPECT_EQ(split.error().message, one.error().message) << name << " on " << threads;
+      }
+      continue;
+    }
+    EXPECT_TRUE(SameRows(*split, *one)) << name << " on " << threads;
+    taken += split->parts() - 1;
+  }
+  return taken;
+}
+
+TEST(Stretches, EveryTableDocumentReadsAsOneWalk) {
+  for (const Rejected& c : RejectedCases()) {
+    Check(c.name, c.input);
+  }
+  for (const Accepted& c : AcceptedCases()) {
+    Check(c.name, c.input);
+  }
+}
+
+// `count` elements made by `element(i)`, inside `before` and `after`.
+std::string List(int count, const std::function<std::string(int)>& element,
+                 const std::string& before = R"({"assertions":[)", const std::string& after = "]}") {
+  std::string text = before;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) {
+      text += ',';
+    }
+    text += element(i);
+  }
+  return text + after;
+}
+
+std::string Plain(int i) {
+  const std::string n = std::to_string(i);
+  return R"({"check":{"objectType":"t)" + n + R"(","objectId":"o","relation":"r","subjectId":"s)" + n +
+         R"("},"expected":)" + (i % 3 == 0 ? "true" : "false") + "}";
+}
+
+// Documents where a stretch may begin inside a string, in a list deeper
+// down or in another list of the document, hold escaped cells, or fail
+// before, inside or after a stretch.
+TEST(Stretches, TrickyDocumentsReadAsOneWalk) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", List(40, Plain)},
+      {"spaced", List(40, Plain, "{ \"assertions\" :\n[\n", "\n]\n}\n")},
+      {"spaced_between", List(40, [](int i) { return "\n  " + Plain(i) + " \r\n\t"; })},
+      {"braces_in_strings", List(40,
+                                 [](int i) {
+                                   return R"({"check":{"objectId":"},{\"a\":1},{","relation":"} , {"},"expected":)" +
+                                          std::string(i % 2 == 0 ? "true" : "false") + "}";
+                                 })},
+      {"lists_of_objects_inside", List(40,
+                                       [](int i) {
+                                         return R"({"x":[{},{"y":[{},{}]},{}],"check":{"objectId":")" +
+                                                std::to_string(i) + R"("}})";
+                                       })},
+      {"other_list_before", List(40, Plain, R"({"x":[{"a":1},{"b":2},{"c":3},{"d":4},{"e":5}],"assertions":[)")},
+      {"other_list_after", List(40, Plain, R"({"assertions":[)", R"(],"x":[{"a":1},{"b":2},{"c":3},{"d":4}]})")},
+      {"escaped_cells", List(40,
+                             [](int i) {
+                               return R"({"check":{"objectId":"\u00e9)" + std::to_string(i) +
+                                      R"(\n","subjectId":"\ud83d\ude00\"q\""}})";
+                             })},
+      {"escaped_keys",
+       List(40, [](int i) { return R"({"check":{"object\u005fid":")" + std::to_string(i) + R"("}})"; })},
+      {"error_at_the_end_after_escapes",
+       List(40,
+            [](int i) { return i == 39 ? R"({"check":{"objectId":5}})" : R"({"check":{"objectId":"\u00e9\t"}})"; })},
+      {"error_in_the_middle", List(40, [](int i) { return i == 20 ? R"({"check":{"objectId":"a")" : Plain(i); })},
+      {"duplicate_late", List(40, [](int i) { return i == 30 ? R"({"expected":true,"expected":false})" : Plain(i); })},
+      {"invalid_utf8_late",
+       List(40, [](int i) { return i == 33 ? std::string("{\"check\":{\"objectId\":\"\xff\"}}") : Plain(i); })},
+      {"truncated", List(40, Plain).substr(0, 2000)},
+      {"trailing_garbage", List(40, Plain, R"({"assertions":[)", "]} x")},
+      {"scalar_element", List(40, [](int i) { return i == 25 ? std::string("1") : Plain(i); })},
+      {"null_element", List(40, [](int i) { return i == 25 ? std::string("null") : Plain(i); })},
+      {"list_twice", List(20, Plain, R"({"assertions":[)", "],") + List(20, Plain, R"("assertions":[)", "]}")},
+      {"deep_late", List(40,
+                         [](int i) {
+                           return i == 30 ? R"({"x":)" + std::string(10001, '[') + std::string(10001, ']') + "}"
+                                          : Plain(i);
+                         })},
+  };
+  for (const auto& [name, text] : cases) {
+    Check(name, text);
+  }
+  // The splits do happen: a plain document is taken over at most of them.
+  EXPECT_GT(Check("plain", List(40, Plain)), 10U);
+  EXPECT_GT(Check("escaped", cases[7].second), 10U);
+}
+
+}  // namespace stretches
 
 // Differential check against protobuf's own JSON parser (unknown fields
 // ignored): on every table document both must agree, accepting to the same

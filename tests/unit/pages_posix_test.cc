@@ -70,7 +70,7 @@ constexpr std::size_t kStep = 16 * kHugePage;
 }
 
 TEST(PagesDeathTest, GrowsUnderALimitThatHoldsOnlyTheGrowth) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(RULESHIFT_TSAN)
   GTEST_SKIP() << "the sanitizers need an unlimited address space";
 #endif
   if (RULESHIFT_UNIT_EMULATED) {

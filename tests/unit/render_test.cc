@@ -56,6 +56,12 @@ std::pair<Rendered, Rendered> Both(const std::string& document, const Options& o
   auto piecewise = cmd::testing::RenderRows(again, pieces, 1);
   EXPECT_EQ(piecewise.has_value(), rendered.has_value());
   EXPECT_TRUE(pieces.view() == rows.view()) << "handed on after every row";
+  // And each piece written on a worker while the next is rendered.
+  auto third = convert.transform(ctx, cmd::testing::ChecksFromText(document).value()).value();
+  memory::Buffer overlapped;
+  auto written = cmd::testing::RenderRows(third, overlapped, 1, true);
+  EXPECT_EQ(written.has_value(), rendered.has_value());
+  EXPECT_TRUE(overlapped.view() == rows.view()) << "written while the next piece is rendered";
   return {Rendered{encoded.has_value(), encoded ? std::string(whole.view()) : encoded.error().message},
           Rendered{rendered.has_value(), rendered ? std::string(rows.view()) : rendered.error().message}};
 }
@@ -168,6 +174,40 @@ TEST(Render, EscapedTextsOfEverySizeMatchTheMessageTree) {
       EXPECT_TRUE(by_rows.ok) << label;
       EXPECT_TRUE(by_rows.text == whole.text) << label;
     }
+  }
+}
+
+// A write that fails stops the rendering with its failure, the pieces before
+// it written, whether or not pieces are written while the next is rendered.
+TEST(Render, AFailedWriteStopsAlikeWhenOverlapped) {
+  std::string document = R"({"assertions":[)";
+  for (int i = 0; i < 50; ++i) {
+    document += std::string(i == 0 ? "" : ",") + R"({"check":{"objectId":")" + std::to_string(i) + R"("}})";
+  }
+  document += "]}";
+  for (int fail_at : {1, 2, 7, 49}) {
+    std::string written[2];
+    std::string failure[2];
+    for (int overlap = 0; overlap < 2; ++overlap) {
+      cmd::ConvertCmd convert = cli::testing::Defaults(cmd::ConvertCmd::Flags());
+      procctx::Context ctx;
+      auto decisions = convert.transform(ctx, cmd::testing::ChecksFromText(document).value()).value();
+      int calls = 0;
+      auto status = cmd::testing::RenderRows(
+          decisions,
+          [&](std::string_view text) -> failure::Status {
+            if (++calls == fail_at) {
+              return failure::Fail("no space left on device");
+            }
+            written[overlap] += text;
+            return {};
+          },
+          1, overlap == 1);
+      ASSERT_FALSE(status.has_value()) << fail_at;
+      failure[overlap] = status.error().message;
+    }
+    EXPECT_EQ(failure[1], failure[0]) << fail_at;
+    EXPECT_EQ(written[1], written[0]) << fail_at;
   }
 }
 

@@ -23,14 +23,18 @@ failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out) {
   return RenderRows(decisions, out, kChunk);
 }
 
-failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk) {
+failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk, bool overlap) {
   return cmd::RenderRows(
       decisions,
       [&](std::string_view text) -> failure::Status {
         out.Append(text);
         return {};
       },
-      chunk);
+      chunk, overlap);
+}
+
+failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk, bool overlap) {
+  return cmd::RenderRows(decisions, write, chunk, overlap);
 }
 
 }  // namespace cmd::testing

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
+#include <memory>
 
 namespace procctx {
 
@@ -54,5 +56,34 @@ struct LocalTime {
   long utc_offset;
 };
 LocalTime LocalNow();
+
+// How many threads of the process can run at once: the processors it may
+// run on (its affinity, where the system has one), 1 where the platform runs
+// no threads.
+unsigned Cores();
+
+// A task on a thread of its own, for a stage that splits its work: the
+// thread shares nothing with a signal capture (the signals it takes are
+// never delivered there) and ends before Join or the destructor returns.
+// Where no thread can start (the platform has none, or the system has no
+// room for one) the task does not run, and started() says so. A task that
+// throws ends its thread as if it had returned; completed() tells.
+class Worker {
+ public:
+  explicit Worker(std::function<void()> task);
+  ~Worker();
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  bool started() const { return thread_ != nullptr; }
+  // Waits for the task to end. Then, whether it ended without throwing.
+  void Join();
+  bool completed() const { return completed_; }
+
+ private:
+  struct Thread;
+  std::unique_ptr<Thread> thread_;
+  bool completed_ = false;
+};
 
 }  // namespace procctx

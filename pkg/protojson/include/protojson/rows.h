@@ -31,14 +31,21 @@ struct RowShape {
 // decoded over its own escaped form.
 class Rows {
  public:
-  std::size_t size() const { return ends_.size(); }
+  std::size_t size() const { return size_; }
   std::size_t columns() const { return slots_.size(); }
+  // How many walks read the rows: more than one when stretches of the
+  // list were read on other threads and taken over.
+  std::size_t parts() const { return parts_.size(); }
   // The cell of a string column.
   std::string_view Cell(std::size_t row, std::size_t column) const {
-    return texts_[row * text_columns_ + slots_[column]];
+    const Part& part = PartOf(row);
+    return part.texts[(row - part.first) * text_columns_ + slots_[column]];
   }
   // The cell of a bool column.
-  bool Flag(std::size_t row, std::size_t column) const { return flags_[row * flag_columns_ + slots_[column]]; }
+  bool Flag(std::size_t row, std::size_t column) const {
+    const Part& part = PartOf(row);
+    return part.flags[(row - part.first) * flag_columns_ + slots_[column]];
+  }
 
   // Rows before `row` are done with: the memory they and the input before
   // them take goes back, in whole huge pages.
@@ -46,18 +53,47 @@ class Rows {
 
  private:
   friend class RowSink;
+  friend struct RowsBuilder;
+
+  // The rows one walk read, one after another: a document read in
+  // stretches has a part per stretch, in document order.
+  struct Part {
+    std::size_t first = 0;  // the row it starts with
+    std::size_t count = 0;
+    memory::Array<std::string_view> texts;  // row after row
+    memory::Array<bool> flags;              // row after row
+    memory::Array<std::size_t> ends;        // per row, the input offset just past its element
+  };
+  // Parts are few (one per stretch): the last one that starts at or before
+  // `row`.
+  const Part& PartOf(std::size_t row) const {
+    std::size_t i = parts_.size() - 1;
+    while (parts_[i].first > row) {
+      --i;
+    }
+    return parts_[i];
+  }
 
   std::vector<std::size_t> slots_;  // per column, its place among the row's texts or flags
   std::size_t text_columns_ = 0;
   std::size_t flag_columns_ = 0;
+  std::size_t size_ = 0;
   memory::Buffer input_;
-  memory::Array<std::string_view> texts_;  // row after row
-  memory::Array<bool> flags_;              // row after row
-  memory::Array<std::size_t> ends_;        // per row, the input offset just past its element
+  std::vector<Part> parts_;  // not empty when size_ > 0
+};
+
+// How a document may be read on several threads at once: its top-level
+// list split into up to `threads` stretches of at least `min_stretch`
+// bytes, each read by a walk of its own while the one before it is read.
+// The rows and every failure are those of a single walk whatever the split.
+struct Split {
+  static constexpr std::size_t kMinStretch = std::size_t{1} << 20;
+  unsigned threads = 1;
+  std::size_t min_stretch = kMinStretch;
 };
 
 // Decodes `input` as Decode does and yields the table. The rows keep the
 // input.
-failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape);
+failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape, Split split = {});
 
 }  // namespace protojson

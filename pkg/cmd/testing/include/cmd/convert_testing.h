@@ -19,6 +19,8 @@ failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& o
 // The text written row by row through the plan, as persist writes it: in
 // the pieces persist hands on, or of about `chunk` bytes.
 failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out);
-failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk);
+failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk, bool overlap = false);
+// The same through `write`.
+failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk, bool overlap);
 
 }  // namespace cmd::testing
