@@ -23,6 +23,11 @@
 #                        dist/ with SHA256SUMS
 #   ./build.sh package   the stamped Debian package (dist/ruleshift_*.deb),
 #                        checked with lintian
+#   ./build.sh npm       the npm packages (dist/npm/*.tgz) from stamped builds
+#                        of every platform, listed in SHA256SUMS
+#   ./build.sh test-npm  the packages of the test builds installed offline,
+#                        and the end-to-end tests through their command,
+#                        native and WebAssembly (after every platform's tests)
 #   ./build.sh bench-web the web page's size and speed targets in headless
 #                        Chromium (bench/web.mjs)
 #   ./build.sh platforms the table of platforms
@@ -59,7 +64,7 @@ PACKAGES=(g++ cmake ninja-build libprotobuf-dev protobuf-compiler zlib1g-dev lib
 #   releases   what it releases: tar (the Linux archive), deb, zip (the
 #              Windows zip), web (the page's zip)
 #   readme     the README sections its archive's README.txt carries
-declare -A SHORT FOLDER TOOLCHAIN DEPS ROW_PACKAGES BEFORE_TESTS AFTER_TESTS RELEASES README_SECTIONS
+declare -A SHORT FOLDER TOOLCHAIN DEPS ROW_PACKAGES BEFORE_TESTS AFTER_TESTS RELEASES README_SECTIONS NPM
 PLATFORMS=()
 row() {
   local name=$1 field
@@ -75,22 +80,26 @@ row() {
       tests) read -r BEFORE_TESTS[$name] AFTER_TESTS[$name] <<<"${field#*=}" ;;
       releases) RELEASES[$name]=${field#*=} ;;
       readme) README_SECTIONS[$name]=${field#*=} ;;
+      npm) NPM[$name]=${field#*=} ;;
       *) echo "build.sh: row $name: unknown field $field" >&2 && exit 2 ;;
     esac
   done
 }
 LINUX_README="Use|The documents|Catching misspelled keys|Exit status and files|The Linux archive|Licence"
 row linux-amd64 short=linux folder= toolchain= deps=debian packages= tests="- -" releases="tar deb" \
-  readme="$LINUX_README"
+  readme="$LINUX_README" npm="linux x64"
 row linux-arm64 short=arm64 folder=arm64 toolchain=aarch64-linux-gnu.cmake deps=multiarch:arm64 \
-  packages="g++-aarch64-linux-gnu qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README"
+  packages="g++-aarch64-linux-gnu qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README" \
+  npm="linux arm64"
 row linux-armhf short=armhf folder=armhf toolchain=arm-linux-gnueabihf.cmake deps=multiarch:armhf \
-  packages="g++-arm-linux-gnueabihf qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README"
+  packages="g++-arm-linux-gnueabihf qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README" \
+  npm="linux arm"
 row linux-s390x short=s390x folder=s390x toolchain=s390x-linux-gnu.cmake deps=prefix:protobuf,gtest,zlib1g-dev:s390x \
-  packages="g++-s390x-linux-gnu qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README"
+  packages="g++-s390x-linux-gnu qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README" \
+  npm="linux s390x"
 row windows-amd64 short=windows folder=windows toolchain=mingw-w64-x86_64.cmake deps=prefix:protobuf,gtest \
   packages="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 tmux" tests="start_wine -" releases=zip \
-  readme="Windows|Use|The documents|Catching misspelled keys|Exit status and files|Licence"
+  readme="Windows|Use|The documents|Catching misspelled keys|Exit status and files|Licence" npm="win32 x64"
 row wasi-wasm32 short=web folder=wasm toolchain=wasm32-wasi.cmake deps=prefix:protobuf,gtest \
   packages="clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32 binaryen zip" \
   tests="need_node test_page" releases=web readme=
@@ -286,6 +295,28 @@ test_page() {
   web_folder "$dir" >/dev/null
   browser_scripts
   node build-e2e/browser/page_test.mjs "$dir/web" build-e2e/ruleshift
+  test_wasi_command "$dir"
+}
+
+# The generic WASI command module under node's own node:wasi: the example
+# converted to the native program's bytes, and a failure with its status.
+test_wasi_command() {
+  local dir=$1 work
+  work=$(mktemp -d)
+  cp examples/assertions.json "$work/in.json"
+  build-e2e/ruleshift --input "$work/in.json" --output "$work/native.json"
+  (cd "$work" && node --no-warnings "$OLDPWD/tests/web/wasi_command.mjs" "$OLDPWD/$dir/ruleshift-command.wasm" \
+    --input in.json --output module.json)
+  cmp "$work/native.json" "$work/module.json"
+  local status=0
+  (cd "$work" && node --no-warnings "$OLDPWD/tests/web/wasi_command.mjs" "$OLDPWD/$dir/ruleshift-command.wasm" \
+    --input missing.json >/dev/null 2>"$work/err") || status=$?
+  if ((status != 1)) || ! grep -q 'missing.json' "$work/err"; then
+    echo "generic module: status $status, error: $(cat "$work/err")" >&2
+    return 1
+  fi
+  rm -rf "$work"
+  echo "generic WASI module under node:wasi: ok"
 }
 
 # --- Releases ----------------------------------------------------------------
@@ -404,6 +435,90 @@ release_web() {
   new_stage "$name" web
   cp -r "$dir/web/." "$stage/$top/"
   pack_zip
+  # The generic WASI command module, for wasmtime, wasmer and node:wasi.
+  cp "$dir/ruleshift-command.wasm" "dist/ruleshift-$version.wasm"
+  echo "dist/ruleshift-$version.wasm"
+}
+
+# --- npm --------------------------------------------------------------------
+
+# The npm packages of version VERSION into folder OUT, from the builds of
+# KIND ("release" for the stamped ones, "" for the test builds): one package
+# per native platform holding its program, and `ruleshift` with the command,
+# the WebAssembly module and its loader, listing the others as optional
+# dependencies. `npm pack` gives every file one time and mode.
+npm_packages() {
+  local kind=$1 out=$2 ver=$3 stage name dir os cpu exe pkg
+  local optional=()
+  need_node
+  install_command npm npm
+  stage=$(build_dir linux-amd64 "$kind")/npm
+  rm -rf "$stage" "$out" && mkdir -p "$stage" "$out"
+  for name in "${PLATFORMS[@]}"; do
+    [[ -n ${NPM[$name]:-} ]] || continue
+    read -r os cpu <<<"${NPM[$name]}"
+    dir=$(build_dir "$name" "$kind")
+    pkg=$stage/$os-$cpu
+    exe=ruleshift
+    [[ $os != win32 ]] || exe=ruleshift.exe
+    mkdir -p "$pkg/bin"
+    cp "$dir/$exe" "$pkg/bin/"
+    cp LICENSE "$dir/THIRD-PARTY-NOTICES.txt" "$pkg/"
+    cp -r "$dir/licenses" "$pkg/"
+    printf '# @ruleshift/%s\n\nThe native ruleshift program for %s on %s, for the `ruleshift` package.\n' \
+      "$os-$cpu" "$os" "$cpu" >"$pkg/README.md"
+    node -e '
+      const [name, version, os, cpu] = process.argv.slice(1);
+      console.log(JSON.stringify({
+        name, version, description: `The native ruleshift program for ${os} on ${cpu}`,
+        license: "Apache-2.0", os: [os], cpu: [cpu], preferUnplugged: true,
+      }, null, 2));' "@ruleshift/$os-$cpu" "$ver" "$os" "$cpu" >"$pkg/package.json"
+    optional+=("@ruleshift/$os-$cpu")
+  done
+  pkg=$stage/ruleshift
+  mkdir -p "$pkg"
+  cp -r packaging/npm/ruleshift/. "$pkg/"
+  cp web/wasi.js "$pkg/lib/"
+  cp "$(build_dir wasi-wasm32 "$kind")/ruleshift.wasm" LICENSE "$pkg/"
+  node -e '
+    const [version, ...optional] = process.argv.slice(1);
+    console.log(JSON.stringify({
+      name: "ruleshift", version,
+      description: "Converts directory relation checks into authorizer decision requests",
+      license: "Apache-2.0", type: "module", bin: { ruleshift: "bin/ruleshift.js" },
+      engines: { node: ">=18" },
+      optionalDependencies: Object.fromEntries(optional.map((name) => [name, version])),
+    }, null, 2));' "$ver" "${optional[@]}" >"$pkg/package.json"
+  for pkg in "$stage"/*/; do
+    (cd "$out" && npm pack "$OLDPWD/$pkg" --silent >/dev/null)
+  done
+  ls "$out"/*.tgz
+}
+
+# The packed packages installed offline into an empty project, then the
+# end-to-end suite through its `ruleshift` command: once taking the native
+# program, once the module (RULESHIFT_WASM=1).
+test_npm() {
+  local project=$PWD/build-npm/project route
+  npm_packages "" build-npm/dist 0.0.0 >/dev/null
+  rm -rf "$project" && mkdir -p "$project"
+  (cd "$project" && echo '{ "name": "try-ruleshift", "private": true }' >package.json &&
+    npm install --offline --no-audit --no-fund --loglevel=error ../dist/ruleshift-0.0.0.tgz \
+      ../dist/ruleshift-linux-x64-0.0.0.tgz)
+  for route in native module; do
+    local launcher=$PWD/build-npm/$route platform=linux-amd64
+    if [[ $route == module ]]; then
+      platform=wasi-wasm32
+      printf '#!/bin/sh\nRULESHIFT_WASM=1 exec %q "$@"\n' "$project/node_modules/.bin/ruleshift" >"$launcher"
+    else
+      printf '#!/bin/sh\nexec %q "$@"\n' "$project/node_modules/.bin/ruleshift" >"$launcher"
+    fi
+    chmod +x "$launcher"
+    echo "=== npm: $route ($("$launcher" --version))"
+    TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$launcher" \
+      -DRULESHIFT_E2E_PLATFORM="$platform"
+    run_tests build-e2e
+  done
 }
 
 # The Debian package of what `cmake --install` installs from the platform's
@@ -430,7 +545,7 @@ release_platform() {
 }
 
 release_checksums() {
-  (cd dist && find . -maxdepth 1 -type f ! -name SHA256SUMS | sed 's|^\./||' | sort | xargs sha256sum >SHA256SUMS)
+  (cd dist && find . -maxdepth 2 -type f ! -name SHA256SUMS | sed 's|^\./||' | sort | xargs sha256sum >SHA256SUMS)
   echo "dist/SHA256SUMS"
 }
 
@@ -503,6 +618,17 @@ case $command in
       echo build/ruleshift
     fi
     ;;
+  npm)
+    release_setup
+    for name in "${PLATFORMS[@]}"; do
+      [[ -z ${NPM[$name]:-} && $name != wasi-wasm32 ]] || release_build "$name"
+    done
+    npm_packages release dist/npm "$version"
+    release_checksums
+    ;;
+  test-npm)
+    test_npm
+    ;;
   bench)
     install_missing "${PACKAGES[@]}" jq time
     configure_and_build build -DRULESHIFT_BENCH=ON
@@ -563,7 +689,7 @@ case $command in
     sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|package|bench-web|platforms|help] [PLATFORM]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|package|npm|test-npm|bench-web|platforms|help] [PLATFORM]" >&2
     echo "       $0 SHORT|test-SHORT|release-SHORT (SHORT: $(for n in "${PLATFORMS[@]}"; do printf '%s ' "${SHORT[$n]}"; done | sed 's/ $//'))" >&2
     exit 2
     ;;

@@ -83,6 +83,26 @@ endif()
 ruleshift_link_schemas(ruleshift)
 install(TARGETS ruleshift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The same objects linked a second way: a generic WASI command
+# (ruleshift-command.wasm) that exports its memory instead of taking the
+# page's, so that wasmtime, wasmer and node's own node:wasi run it.
+if(RULESHIFT_WASI AND NOT RULESHIFT_SANITIZE)
+  add_executable(ruleshift_command cmd/ruleshift/main.cc)
+  set_target_properties(ruleshift_command PROPERTIES OUTPUT_NAME ruleshift-command)
+  ruleshift_warnings(ruleshift_command)
+  target_link_libraries(ruleshift_command PRIVATE rs_args rs_cmd rs_fileio)
+  ruleshift_link_schemas(ruleshift_command)
+  target_link_options(ruleshift_command PRIVATE -Wl,--gc-sections -Wl,-z,stack-size=8388608
+                      -Wl,--initial-memory=16777216 -Wl,--max-memory=4294967296)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_link_options(ruleshift_command PRIVATE -s -O0)
+    add_custom_command(TARGET ruleshift_command POST_BUILD
+      COMMAND ${RULESHIFT_WASM_OPT} -O2 -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory
+              --enable-nontrapping-float-to-int $<TARGET_FILE:ruleshift_command> -o $<TARGET_FILE:ruleshift_command>
+      VERBATIM)
+  endif()
+endif()
+
 # The launcher beside the platform file: a script that starts this build's
 # program on the build machine, through the emulator the toolchain file
 # names for a program the machine cannot start itself (qemu, wine, or node
