@@ -221,7 +221,7 @@ test_platform() {
   [[ ${BEFORE_TESTS[$name]} == - ]] || "${BEFORE_TESTS[$name]}" "$dir"
   run_tests "$dir"
   TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$PWD/$dir/launch" \
-    -DRULESHIFT_E2E_PLATFORM="$(cat "$dir/platform")"
+    -DRULESHIFT_E2E_PLATFORM="$(cat "$dir/platform")" -DRULESHIFT_E2E_THROUGH_NODE=OFF
   run_tests build-e2e
   [[ ${AFTER_TESTS[$name]} == - ]] || "${AFTER_TESTS[$name]}" "$dir"
 }
@@ -495,6 +495,47 @@ npm_packages() {
   ls "$out"/*.tgz
 }
 
+# An interrupt, then a termination, while the command LAUNCHER waits on a
+# slow standard input: the run goes on, converts the whole input and exits 0.
+# The signals are sent once a process of the command is blocked reading
+# descriptor 0 and node is waiting too (in that read, or for the native
+# program in its event loop), by when node listens for both: read is system
+# call 0 on x86-64, the machine this test runs on, and epoll_wait 232 (or
+# epoll_pwait 281, epoll_pwait2 441).
+npm_signal_test() {
+  local launcher=$1 work pid reader status=0 i p feed
+  work=$(mktemp -d)
+  cp examples/assertions.json "$work/in.json"
+  build/ruleshift --stdin <"$work/in.json" >"$work/expected.json"
+  mkfifo "$work/fifo"
+  "$launcher" --stdin <"$work/fifo" >"$work/out.json" &
+  pid=$!
+  exec {feed}>"$work/fifo"
+  reader=
+  for ((i = 0; i < 600; i++)); do
+    for p in $pid $(cat /proc/$pid/task/*/children 2>/dev/null); do
+      if [[ $(cut -d' ' -f1,2 /proc/$p/syscall 2>/dev/null) == "0 0x0" ]] &&
+        [[ $p == "$pid" || " 232 281 441 " == *" $(cut -d' ' -f1 /proc/$pid/syscall) "* ]]; then
+        reader=$p
+      fi
+    done
+    [[ -z $reader ]] || break
+    sleep 0.1
+  done
+  [[ -n $reader ]] || { echo "npm signal test: the command never read its input" >&2; return 1; }
+  kill -INT "$pid"
+  kill -TERM "$pid"
+  cat "$work/in.json" >&$feed || true
+  exec {feed}>&-
+  wait "$pid" || status=$?
+  if ((status != 0)) || ! cmp -s "$work/out.json" "$work/expected.json"; then
+    echo "npm signal test: status $status after an interrupt and a termination" >&2
+    return 1
+  fi
+  rm -rf "$work"
+  echo "npm: interrupted and terminated while reading, the run finished with status 0"
+}
+
 # The packed packages installed offline into an empty project, then the
 # end-to-end suite through its `ruleshift` command: once taking the native
 # program, once the module (RULESHIFT_WASM=1).
@@ -515,8 +556,9 @@ test_npm() {
     fi
     chmod +x "$launcher"
     echo "=== npm: $route ($("$launcher" --version))"
+    npm_signal_test "$launcher"
     TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$launcher" \
-      -DRULESHIFT_E2E_PLATFORM="$platform"
+      -DRULESHIFT_E2E_PLATFORM="$platform" -DRULESHIFT_E2E_THROUGH_NODE=ON
     run_tests build-e2e
   done
 }

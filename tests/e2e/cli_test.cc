@@ -181,7 +181,7 @@ TEST(Version, WriteFailureIsACommandFailure) {
   e2e::Outcome full = e2e::Run({{"--version"}, std::nullopt, dir.path(), "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "write /dev/stdout: no space left on device\n");
-  if (e2e::kWebAssembly) {
+  if (e2e::kThroughNode) {
     GTEST_SKIP() << e2e::kNodeReopensClosedStreams;
   }
   e2e::Outcome closed = e2e::Run(e2e::Invocation::Shell("exec \"$0\" --version >&-"));

@@ -80,6 +80,9 @@ const char* WhyNoBoundedAddressSpace() {
     return "node reserves the module's whole memory and its own heaps inside the bound, and a page has no such "
            "bound";
   }
+  if (e2e::kThroughNode) {
+    return "node, in front of the program, reserves its own heaps inside the bound";
+  }
   return nullptr;
 }
 
@@ -382,8 +385,8 @@ TEST_P(InvalidOption, NamesFieldAndLeavesEmptyFile) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "a Windows program gets its arguments as UTF-16, which cannot hold invalid UTF-8";
   }
-  if (e2e::kWebAssembly) {
-    GTEST_SKIP() << "the loader gets the arguments as JavaScript strings, which cannot hold invalid UTF-8";
+  if (e2e::kThroughNode) {
+    GTEST_SKIP() << e2e::kNodeGetsText;
   }
   const FailureCase& c = GetParam();
   e2e::TempDir dir;
@@ -414,8 +417,8 @@ TEST(Convert, InvalidOptionToStandardOutputWritesNothing) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "a Windows program gets its arguments as UTF-16, which cannot hold invalid UTF-8";
   }
-  if (e2e::kWebAssembly) {
-    GTEST_SKIP() << "the loader gets the arguments as JavaScript strings, which cannot hold invalid UTF-8";
+  if (e2e::kThroughNode) {
+    GTEST_SKIP() << e2e::kNodeGetsText;
   }
   e2e::Outcome got = e2e::Run({{"--stdin", "--policy-name=\xff"}, OneCheck(R"("u")"), "", ""});
   EXPECT_EQ(got.out, "");
@@ -568,7 +571,7 @@ TEST(Files, ClosedStandardInputIsAReadFailure) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "a closed descriptor has no Windows counterpart under wine";
   }
-  if (e2e::kWebAssembly) {
+  if (e2e::kThroughNode) {
     GTEST_SKIP() << e2e::kNodeReopensClosedStreams;
   }
   e2e::Outcome got = e2e::Run({{"--stdin"}, std::nullopt, "", ""});
@@ -611,12 +614,14 @@ TEST(Signals, DoNotEndTheRun) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "when the exe's console handler is in place cannot be seen from outside wine";
   }
-  if (e2e::kWebAssembly) {
-    GTEST_SKIP() << "WASI has no signals, and a page none to send";
-  }
   if (e2e::kEmulated) {
     GTEST_SKIP() << "qemu catches every signal from its start, before the program's handler exists, so when the "
                     "program's handler is in place cannot be seen from outside";
+  }
+  if (e2e::kThroughNode) {
+    GTEST_SKIP() << "node catches both signals from its start (to restore the terminal), before the command's own "
+                    "handling is in place, so when it is cannot be seen from the signal masks (build.sh's npm test "
+                    "waits for the read instead)";
   }
   for (int signo : {SIGINT, SIGTERM}) {
     int in[2];

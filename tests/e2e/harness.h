@@ -78,6 +78,11 @@ inline constexpr bool kThirtyTwoBitLinux = std::string_view(RULESHIFT_PLATFORM) 
 // through the web page's loader: no signals, no time zones, arguments as
 // JavaScript strings, and node's own process around it.
 inline constexpr bool kWebAssembly = std::string_view(RULESHIFT_PLATFORM).starts_with("wasi-");
+// Whether node stands between the test and the program: the module's
+// loader, or the npm package's command in front of the native program.
+inline constexpr bool kThroughNode = kWebAssembly || RULESHIFT_THROUGH_NODE;
+inline constexpr const char* kNodeGetsText =
+    "node gets the command line as JavaScript strings, which cannot hold invalid UTF-8";
 inline constexpr const char* kNodeReopensClosedStreams =
     "node opens /dev/null in place of a closed standard stream before the module starts, and a page has none to "
     "close";

@@ -34,23 +34,21 @@ if (program === null) {
   process.exitCode = runModule(run, module, args);
 } else {
   // The program's own streams are this process's; its status, or the signal
-  // that ended it, is this process's too. A signal meant for the command
-  // reaches the program, which decides what it does (from a terminal it
-  // reaches both).
+  // that ended it, is this process's too. An interrupt or termination does
+  // not end this process while the program runs: from a terminal it reaches
+  // the program as well, whose own handling decides, and sent to this
+  // process alone it leaves the run to finish, as the program would.
   const child = spawn(program, args, { stdio: "inherit", windowsHide: true });
-  const pass = (signal) => () => child.kill(signal);
-  const handlers = { SIGINT: pass("SIGINT"), SIGTERM: pass("SIGTERM") };
-  for (const [signal, handler] of Object.entries(handlers)) {
-    process.on(signal, handler);
-  }
+  const ignore = () => {};
+  process.on("SIGINT", ignore);
+  process.on("SIGTERM", ignore);
   child.on("error", (error) => {
     process.stderr.write(`ruleshift: cannot start ${program}: ${error.message}\n`);
     process.exitCode = 1;
   });
   child.on("exit", (code, signal) => {
-    for (const [name, handler] of Object.entries(handlers)) {
-      process.off(name, handler);
-    }
+    process.off("SIGINT", ignore);
+    process.off("SIGTERM", ignore);
     if (signal !== null) {
       process.kill(process.pid, signal);
       return;
