@@ -697,6 +697,7 @@ case $command in
       for name in "${PLATFORMS[@]}"; do
         release_platform "$name"
       done
+      npm_packages release dist/npm "$version"
     fi
     release_checksums
     ;;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks that a release can be reproduced: builds `./build.sh release` from
 # two fresh clones of HEAD in different folders, one after the other, and
-# compares every artifact byte for byte: each platform's program (the
-# WebAssembly module too) and everything in dist/ (tar archives, the Windows
-# zip, the web page's zip, Debian packages, SHA256SUMS). On a difference,
+# compares every artifact byte for byte: each platform's program (both
+# WebAssembly modules too) and everything in dist/ (tar archives, the Windows
+# zip, the web page's zip, the generic WASI module, Debian packages, the npm
+# tarballs in dist/npm, SHA256SUMS). On a difference,
 # diffoscope (installed when missing) shows where.
 #
 #   tools/reproduce.sh
@@ -23,10 +24,10 @@ done
 artifacts=()
 while read -r file; do
   artifacts+=("$file")
-done < <(cd "${dirs[0]}" && ls -d build-release*/ruleshift build-release*/ruleshift.exe build-release*/ruleshift.wasm 2>/dev/null)
+done < <(cd "${dirs[0]}" && ls -d build-release*/ruleshift build-release*/ruleshift.exe build-release*/ruleshift*.wasm 2>/dev/null)
 while read -r file; do
-  artifacts+=("dist/$file")
-done < <(cd "${dirs[0]}" && ls dist)
+  artifacts+=("$file")
+done < <(cd "${dirs[0]}" && find dist -type f | sort)
 status=0
 for artifact in "${artifacts[@]}"; do
   a=${dirs[0]}/$artifact
