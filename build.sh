@@ -489,6 +489,10 @@ npm_packages() {
       engines: { node: ">=18" },
       optionalDependencies: Object.fromEntries(optional.map((name) => [name, version])),
     }, null, 2));' "$ver" "${optional[@]}" >"$pkg/package.json"
+  # npm pack fixes the times; the modes are the files' own, whatever the
+  # umask of the clone.
+  chmod -R u=rwX,go=rX "$stage"
+  chmod 755 "$stage"/ruleshift/bin/ruleshift.js "$stage"/*/bin/ruleshift "$stage"/*/bin/ruleshift.exe 2>/dev/null || true
   for pkg in "$stage"/*/; do
     (cd "$out" && npm pack "$OLDPWD/$pkg" --silent >/dev/null)
   done
