@@ -12,6 +12,7 @@
 #include "cmd/convert_testing.h"
 #include "memory/memory.h"
 #include "named_rows.h"
+#include "procctx/procctx.h"
 #include "protojson/failure_prefix.h"
 #include "protojson/protojson.h"
 #include "protojson/protojson_testing.h"
@@ -439,9 +440,13 @@ TEST(Stretches, TrickyDocumentsReadAsOneWalk) {
   for (const auto& [name, text] : cases) {
     Check(name, text);
   }
-  // The splits do happen: a plain document is taken over at most of them.
-  EXPECT_GT(Check("plain", List(40, Plain)), 10U);
-  EXPECT_GT(Check("escaped", cases[7].second), 10U);
+  // The splits do happen wherever a worker can start (WebAssembly has no
+  // threads): a plain document is taken over at most of them.
+  const procctx::Worker probe([] {});
+  if (probe.started()) {
+    EXPECT_GT(Check("plain", List(40, Plain)), 10U);
+    EXPECT_GT(Check("escaped", cases[7].second), 10U);
+  }
 }
 
 }  // namespace stretches
