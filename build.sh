@@ -563,7 +563,14 @@ test_npm() {
     npm_signal_test "$launcher"
     TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$launcher" \
       -DRULESHIFT_E2E_PLATFORM="$platform" -DRULESHIFT_E2E_THROUGH_NODE=ON
-    run_tests build-e2e
+    # CI leaves out the nine big documents here: the same program and module
+    # convert them in their own platforms' tests, and through node they add
+    # ten minutes.
+    if [[ -n ${CI:-} ]]; then
+      run_tests build-e2e -E '^Huge[.]DocumentsThatFitInMemoryConvert$'
+    else
+      run_tests build-e2e
+    fi
   done
 }
 
