@@ -220,6 +220,13 @@ bool WaitForKernelWait(int pid, const std::string& wchan) {
     if (ReadFile(proc + "/wchan") == wchan) {
       return true;
     }
+    // Through the npm package's command, the program is node's child.
+    std::istringstream children(ReadFile(proc + "/task/" + std::to_string(pid) + "/children"));
+    for (std::string child; children >> child;) {
+      if (ReadFile("/proc/" + child + "/wchan") == wchan) {
+        return true;
+      }
+    }
     usleep(1000);
   }
   return false;

@@ -110,7 +110,8 @@ class TempDir {
 // generous bound and yields whether the condition was met.
 bool WaitForSignalMask(int pid, const char* field, const std::vector<int>& signals, bool present);
 
-// Waits until process `pid` sleeps in the kernel function `wchan` (as
+// Waits until process `pid`, or a child of it (the program behind the npm
+// package's command), sleeps in the kernel function `wchan` (as
 // /proc/PID/wchan names it). Yields false when the process ends first or
 // after a generous bound.
 bool WaitForKernelWait(int pid, const std::string& wchan);
