@@ -50,8 +50,9 @@ if(NOT RULESHIFT_SANITIZE)
     # 4 GiB a 32-bit module can address. The memory comes from the host,
     # which can then give the page's next run the one the last run used
     # (web/wasi.js has these sizes too).
-    target_link_options(ruleshift PRIVATE -Wl,--gc-sections -Wl,-z,stack-size=8388608 -Wl,--import-memory
-                        -Wl,--initial-memory=16777216 -Wl,--max-memory=4294967296)
+    set(RULESHIFT_WASI_LINK_OPTIONS -Wl,--gc-sections -Wl,-z,stack-size=8388608 -Wl,--initial-memory=16777216
+                                    -Wl,--max-memory=4294967296)
+    target_link_options(ruleshift PRIVATE ${RULESHIFT_WASI_LINK_OPTIONS} -Wl,--import-memory)
   else()
     target_link_options(ruleshift PRIVATE -Wl,--gc-sections)
     ruleshift_harden_program(ruleshift)
@@ -72,13 +73,18 @@ endif()
 # at the same speed. clang would run wasm-opt at the build's level itself
 # when linking; -O0 at the link leaves it to this one run, which makes a
 # module 25 KB smaller.
-if(RULESHIFT_WASI AND CMAKE_BUILD_TYPE STREQUAL "Release")
-  find_program(RULESHIFT_WASM_OPT wasm-opt REQUIRED)
-  target_link_options(ruleshift PRIVATE -O0)
-  add_custom_command(TARGET ruleshift POST_BUILD
-    COMMAND ${RULESHIFT_WASM_OPT} -O2 -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory
-            --enable-nontrapping-float-to-int $<TARGET_FILE:ruleshift> -o $<TARGET_FILE:ruleshift>
-    VERBATIM)
+function(ruleshift_wasm_optimise target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    find_program(RULESHIFT_WASM_OPT wasm-opt REQUIRED)
+    target_link_options(${target} PRIVATE -O0)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${RULESHIFT_WASM_OPT} -O2 -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory
+              --enable-nontrapping-float-to-int $<TARGET_FILE:${target}> -o $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
+endfunction()
+if(RULESHIFT_WASI)
+  ruleshift_wasm_optimise(ruleshift)
 endif()
 ruleshift_link_schemas(ruleshift)
 install(TARGETS ruleshift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -92,15 +98,11 @@ if(RULESHIFT_WASI AND NOT RULESHIFT_SANITIZE)
   ruleshift_warnings(ruleshift_command)
   target_link_libraries(ruleshift_command PRIVATE rs_args rs_cmd rs_fileio)
   ruleshift_link_schemas(ruleshift_command)
-  target_link_options(ruleshift_command PRIVATE -Wl,--gc-sections -Wl,-z,stack-size=8388608
-                      -Wl,--initial-memory=16777216 -Wl,--max-memory=4294967296)
+  target_link_options(ruleshift_command PRIVATE ${RULESHIFT_WASI_LINK_OPTIONS})
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_link_options(ruleshift_command PRIVATE -s -O0)
-    add_custom_command(TARGET ruleshift_command POST_BUILD
-      COMMAND ${RULESHIFT_WASM_OPT} -O2 -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory
-              --enable-nontrapping-float-to-int $<TARGET_FILE:ruleshift_command> -o $<TARGET_FILE:ruleshift_command>
-      VERBATIM)
+    target_link_options(ruleshift_command PRIVATE -s)
   endif()
+  ruleshift_wasm_optimise(ruleshift_command)
 endif()
 
 # The launcher beside the platform file: a script that starts this build's
