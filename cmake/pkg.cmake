@@ -10,6 +10,8 @@ endfunction()
 
 add_library(rs_failure INTERFACE)
 target_include_directories(rs_failure INTERFACE ${CMAKE_SOURCE_DIR}/pkg/failure/include)
+add_library(rs_wordscan INTERFACE)
+target_include_directories(rs_wordscan INTERFACE ${CMAKE_SOURCE_DIR}/pkg/wordscan/include)
 ruleshift_library(rs_utf8 utf8 pkg/utf8/utf8.cc)
 # Which code points quoted texts show as they are comes from the Unicode
 # Character Database that Debian's unicode-data package installs.
@@ -71,10 +73,10 @@ target_compile_definitions(rs_version PRIVATE
   RULESHIFT_COMMIT="${RULESHIFT_COMMIT}"
   RULESHIFT_DATE="${RULESHIFT_DATE}")
 ruleshift_library(rs_jsonwrite jsonwrite pkg/jsonwrite/jsonwrite.cc)
-target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8)
+target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8 rs_wordscan)
 ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/kinds.cc pkg/protojson/lexer.cc pkg/protojson/decode.cc
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
-target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_procctx rs_quote rs_utf8)
+target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_procctx rs_quote rs_utf8 rs_wordscan)
 ruleshift_library(rs_resource resource pkg/resource/resource.cc)
 target_link_libraries(rs_resource PUBLIC protobuf::libprotobuf)
 ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/decision.cc pkg/cmd/plan.cc pkg/cmd/render.cc

@@ -3,8 +3,10 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "utf8/utf8.h"
+#include "wordscan/wordscan.h"
 
 namespace jsonwrite {
 namespace {
@@ -38,6 +40,15 @@ constexpr std::array<char, 256> MakeEscapes() {
 }
 constexpr std::array<char, 256> kEscapes = MakeEscapes();
 
+// The offset of the first byte among the eight at `p` that kEscapes does not
+// leave as it is, or 8 when there is none.
+std::size_t PlainPrefix(const unsigned char* p) {
+  using namespace wordscan;
+  const std::uint64_t word = Load(p);
+  return First(Below(word, 0x20) | Equal(word, '"') | Equal(word, '\\') | Equal(word, '<') | Equal(word, '>') |
+               Equal(word, '&') | High(word));
+}
+
 }  // namespace
 
 namespace {
@@ -63,6 +74,17 @@ bool AppendQuotedSlices(memory::Buffer& out, std::string_view text, const std::f
       *p++ = '"';
     }
     while (i < end) {
+      if (end - i >= wordscan::kWord) {
+        // Runs of bytes that stand as they are, eight at a time: the whole
+        // word is copied (the room has it), the run kept.
+        const std::size_t plain = PlainPrefix(s + i);
+        std::memcpy(p, s + i, wordscan::kWord);
+        p += plain;
+        i += plain;
+        if (plain == wordscan::kWord) {
+          continue;
+        }
+      }
       const unsigned char c = s[i];
       const char escape = kEscapes[c];
       if (escape == 0) {

@@ -7,6 +7,7 @@
 
 #include "quote/quote.h"
 #include "utf8/utf8.h"
+#include "wordscan/wordscan.h"
 
 namespace protojson::internal {
 namespace {
@@ -25,6 +26,15 @@ constexpr std::array<std::uint8_t, 256> MakePlain() {
   return table;
 }
 constexpr std::array<std::uint8_t, 256> kPlain = MakePlain();
+
+// The offset of the first byte among the eight at `p` that a string does
+// not hold as it is (a quote, a backslash, a control byte or a byte of a
+// multi-byte character), or 8 when there is none.
+std::size_t PlainPrefix(const char* p) {
+  using namespace wordscan;
+  const std::uint64_t word = Load(p);
+  return First(Below(word, 0x20) | Equal(word, '"') | Equal(word, '\\') | High(word));
+}
 
 // Whether `c` continues a literal or a number, rather than ending it.
 bool ContinuesWord(char c) {
@@ -146,6 +156,27 @@ int Hex4(const char* s) {
 
 }  // namespace
 
+[[gnu::always_inline]] inline void Lexer::SkipSpace() {
+  const char* s = orig_.data();
+  const std::size_t n = orig_.size();
+  std::size_t at = in_;
+  while (at < n) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    if (c > ' ') {
+      break;
+    }
+    if (c == ' ' && n - at >= wordscan::kWord) {
+      // Indentation: blanks eight at a time.
+      at += wordscan::First(wordscan::Other(wordscan::Load(s + at), ' '));
+    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      ++at;
+    } else {
+      break;
+    }
+  }
+  in_ = at;
+}
+
 failure::Failure Lexer::UnexpectedToken(const Token& tok) const {
   return SyntaxError(tok.pos, "unexpected token " + std::string(tok.raw));
 }
@@ -170,10 +201,7 @@ const Token* Lexer::PeekToken() {
   return peek_ok_ ? &lookahead_ : nullptr;
 }
 
-bool Lexer::NullNext() {
-  if (!peeked_ && (in_ >= orig_.size() || orig_[in_] != 'n')) {
-    return false;
-  }
+bool Lexer::PeekNull() {
   const Token* next = PeekToken();
   return next != nullptr && next->kind == kNull;
 }
@@ -181,6 +209,32 @@ bool Lexer::NullNext() {
 bool Lexer::Fail(failure::Failure failure) {
   error_ = std::move(failure);
   return false;
+}
+
+bool Lexer::FailUnexpected(const Token& tok) {
+  return Fail(UnexpectedToken(tok));
+}
+
+bool Lexer::MissingColon() {
+  std::string shown;
+  utf8::AppendRune(shown, static_cast<unsigned char>(orig_[in_]));
+  return Fail(SyntaxError(in_, "unexpected character " + shown + ", missing \":\" after field name"));
+}
+
+bool Lexer::InvalidValue() {
+  return Fail(SyntaxError(in_, "invalid value " + std::string(InvalidText(orig_.substr(in_)))));
+}
+
+bool Lexer::InvalidUtf8(std::size_t start) {
+  return Fail(SyntaxError(start, "invalid UTF-8 in string"));
+}
+
+bool Lexer::InvalidCharacter(std::size_t start, unsigned char c) {
+  return Fail(SyntaxError(start, "invalid character " + quote::Rune(c) + " in string"));
+}
+
+bool Lexer::InvalidEscape(std::size_t start, std::size_t from, std::size_t size) {
+  return Fail(SyntaxError(start, "invalid escape code " + quote::String(orig_.substr(from, size)) + " in string"));
 }
 
 bool Lexer::UnexpectedEof() {
@@ -220,7 +274,7 @@ bool Lexer::Skip() {
 bool Lexer::Consume(Kind kind, std::size_t size, Token& tok) {
   tok.kind = kind;
   tok.pos = in_;
-  tok.raw = orig_.substr(in_, size);
+  tok.raw = std::string_view(orig_.data() + in_, size);
   in_ += size;
   SkipSpace();
   return true;
@@ -241,7 +295,7 @@ bool Lexer::Next(Token& tok) {
       case kBool:
       case kNumber:
         if (!IsValueNext()) {
-          return Fail(UnexpectedToken(tok));
+          return FailUnexpected(tok);
         }
         break;
       case kString:
@@ -250,15 +304,13 @@ bool Lexer::Next(Token& tok) {
         }
         // A string where no value may stand is a member key.
         if ((last_ & (kObjectOpen | kComma)) == 0) {
-          return Fail(UnexpectedToken(tok));
+          return FailUnexpected(tok);
         }
         if (in_ >= orig_.size()) {
           return UnexpectedEof();
         }
         if (orig_[in_] != ':') {
-          std::string shown;
-          utf8::AppendRune(shown, static_cast<unsigned char>(orig_[in_]));
-          return Fail(SyntaxError(in_, "unexpected character " + shown + ", missing \":\" after field name"));
+          return MissingColon();
         }
         tok.kind = kName;
         ++in_;
@@ -267,25 +319,25 @@ bool Lexer::Next(Token& tok) {
       case kObjectOpen:
       case kArrayOpen:
         if (!IsValueNext()) {
-          return Fail(UnexpectedToken(tok));
+          return FailUnexpected(tok);
         }
         stack_.push_back(tok.kind);
         break;
       case kObjectClose:
         if (stack_.empty() || (last_ & (kName | kComma)) != 0 || stack_.back() != kObjectOpen) {
-          return Fail(UnexpectedToken(tok));
+          return FailUnexpected(tok);
         }
         stack_.pop_back();
         break;
       case kArrayClose:
         if (stack_.empty() || last_ == kComma || stack_.back() != kArrayOpen) {
-          return Fail(UnexpectedToken(tok));
+          return FailUnexpected(tok);
         }
         stack_.pop_back();
         break;
       case kComma:
         if (stack_.empty() || (last_ & (kScalar | kObjectClose | kArrayClose)) == 0) {
-          return Fail(UnexpectedToken(tok));
+          return FailUnexpected(tok);
         }
         break;
       default: break;
@@ -299,7 +351,7 @@ bool Lexer::Next(Token& tok) {
 
 bool Lexer::ParseNext(Token& tok) {
   SkipSpace();
-  const std::string_view rest = orig_.substr(in_);
+  const std::string_view rest(orig_.data() + in_, orig_.size() - in_);
   if (rest.empty()) {
     return Consume(kEOF, 0, tok);
   }
@@ -346,7 +398,7 @@ bool Lexer::ParseNext(Token& tok) {
       break;
     default: break;
   }
-  return Fail(SyntaxError(in_, "invalid value " + std::string(InvalidText(rest))));
+  return InvalidValue();
 }
 
 // Checks a string and counts its decoded size; decoding waits until a reader
@@ -357,11 +409,16 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
   std::size_t i = start + 1;
   std::size_t saved = 0;  // bytes that escapes save: written size - decoded size
   bool escaped = false;
-  auto escape_error = [&](std::size_t from, std::size_t len) {
-    return Fail(SyntaxError(start, "invalid escape code " + quote::String(orig_.substr(from, len)) + " in string"));
-  };
   for (;;) {
-    // Runs of plain ASCII are the common case.
+    // Runs of plain ASCII are the common case: eight bytes at a time, the
+    // last few one by one.
+    while (n - i >= wordscan::kWord) {
+      const std::size_t plain = PlainPrefix(s + i);
+      i += plain;
+      if (plain < wordscan::kWord) {
+        break;
+      }
+    }
     while (i < n && kPlain[static_cast<unsigned char>(s[i])] != 0) {
       ++i;
     }
@@ -372,8 +429,8 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
     if (c == '"') {
       tok.kind = kString;
       tok.pos = start;
-      tok.raw = orig_.substr(start, i + 1 - start);
-      tok.str = orig_.substr(start + 1, i - start - 1);
+      tok.raw = std::string_view(s + start, i + 1 - start);
+      tok.str = std::string_view(s + start + 1, i - start - 1);
       tok.size = tok.str.size() - saved;
       tok.escaped = escaped;
       in_ = i + 1;
@@ -383,13 +440,13 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
     if (c >= 0x80) {
       const std::size_t len = utf8::SequenceLength(reinterpret_cast<const unsigned char*>(s + i), n - i);
       if (len == 0) {
-        return Fail(SyntaxError(start, "invalid UTF-8 in string"));
+        return InvalidUtf8(start);
       }
       i += len;
       continue;
     }
     if (c < 0x20) {
-      return Fail(SyntaxError(start, "invalid character " + quote::Rune(c) + " in string"));
+      return InvalidCharacter(start, c);
     }
     // A backslash.
     if (n - i < 2) {
@@ -414,7 +471,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
         }
         const int v = Hex4(s + i + 2);
         if (v < 0) {
-          return escape_error(i, 6);
+          return InvalidEscape(start, i, 6);
         }
         i += 6;
         if (v >= 0xD800 && v <= 0xDFFF) {
@@ -424,7 +481,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
           const int low = Hex4(s + i + 2);
           const bool paired = v <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
           if (s[i] != '\\' || s[i + 1] != 'u' || !paired) {
-            return escape_error(i, 6);
+            return InvalidEscape(start, i, 6);
           }
           i += 6;
           // A pair is one character past U+FFFF.
@@ -434,7 +491,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
         }
         continue;
       }
-      default: return escape_error(i, 2);
+      default: return InvalidEscape(start, i, 2);
     }
   }
 }
@@ -487,10 +544,7 @@ std::size_t Lexer::Unescape(std::string_view str, char* out) {
   return o;
 }
 
-std::string_view Lexer::Text(const Token& token) {
-  if (!token.escaped) {
-    return token.str;
-  }
+std::string_view Lexer::EscapedText(const Token& token) {
   if (buffer_.capacity() > kKeptBuffer) {
     std::string().swap(buffer_);
   }

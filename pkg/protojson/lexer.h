@@ -61,7 +61,12 @@ class Lexer {
   const Token* PeekToken();
   // Whether the next token is null. Looks ahead only when the next byte may
   // start one, which spares the look-ahead after most member names.
-  bool NullNext();
+  bool NullNext() {
+    if (!peeked_ && (in_ >= orig_.size() || orig_[in_] != 'n')) {
+      return false;
+    }
+    return PeekNull();
+  }
   const failure::Failure& error() const { return error_; }
   // Keeps `failure` as the error and yields false: for the failures of a
   // visitor, so that one place holds whatever failed.
@@ -91,7 +96,7 @@ class Lexer {
         return true;
       }
       if (tok.kind != kName) {
-        return Fail(UnexpectedToken(tok));
+        return FailUnexpected(tok);
       }
       if (!member(tok)) {
         return false;
@@ -127,7 +132,7 @@ class Lexer {
   // The decoded text of string or name `token`: its own view of the input,
   // or, when escaped, its decoding in the lexer's buffer, which the next
   // call reuses (and gives back first when it grew past kKeptBuffer).
-  std::string_view Text(const Token& token);
+  std::string_view Text(const Token& token) { return token.escaped ? EscapedText(token) : token.str; }
   // Writes the decoded text of the escaped string `token` over its own
   // escaped form, which is never shorter, and yields it. `input` is this
   // lexer's input, writable. Failures after it still show positions as the
@@ -174,14 +179,23 @@ class Lexer {
   // which may be `str` itself; yields the decoded size.
   static std::size_t Unescape(std::string_view str, char* out);
   bool Consume(Kind kind, std::size_t size, Token& tok);
-  bool UnexpectedEof();
-  bool DepthExceeded();
+  bool PeekNull();
+  std::string_view EscapedText(const Token& token);
+  // The failures, out of the way of the steps that meet them.
+  [[gnu::cold, gnu::noinline]] bool FailUnexpected(const Token& tok);
+  [[gnu::cold, gnu::noinline]] bool MissingColon();
+  [[gnu::cold, gnu::noinline]] bool InvalidValue();
+  [[gnu::cold, gnu::noinline]] bool InvalidUtf8(std::size_t start);
+  [[gnu::cold, gnu::noinline]] bool InvalidCharacter(std::size_t start, unsigned char c);
+  [[gnu::cold, gnu::noinline]] bool InvalidEscape(std::size_t start, std::size_t from, std::size_t size);
+  [[gnu::cold, gnu::noinline]] bool UnexpectedEof();
+  [[gnu::cold, gnu::noinline]] bool DepthExceeded();
   // Reads the next token into `tok`, which must be of `kind`.
   bool Expect(Kind kind, Token& tok) {
     if (!ReadToken(tok)) {
       return false;
     }
-    return tok.kind == kind || Fail(UnexpectedToken(tok));
+    return tok.kind == kind || FailUnexpected(tok);
   }
   [[gnu::always_inline]] bool IsValueNext() const {
     if (stack_.empty()) {
@@ -192,19 +206,9 @@ class Lexer {
     }
     return (last_ & (kArrayOpen | kComma)) != 0;
   }
-  // On the path of every token: kept inline whatever the inliner's budget
-  // (the hardening flags make it smaller).
-  [[gnu::always_inline]] void SkipSpace() {
-    const char* s = orig_.data();
-    const std::size_t n = orig_.size();
-    while (in_ < n) {
-      const char c = s[in_];
-      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
-        return;
-      }
-      ++in_;
-    }
-  }
+  // Skips white space; on the path of every token, so kept inline in the
+  // lexer's own steps whatever the inliner's budget.
+  void SkipSpace();
   std::string_view orig_;
   std::size_t in_;  // offset of the unconsumed input
   std::vector<Kind> stack_;

@@ -245,6 +245,50 @@ TEST(Decode, AssertionsKeepDocumentOrder) {
   EXPECT_FALSE(message.assertions(2).has_check());
 }
 
+// The lexer reads plain bytes and blanks eight at a time: what ends a run
+// (the closing quote, an escape, a character of several bytes, a control
+// byte, invalid UTF-8, the end of white space) is found at every place of a
+// word, with runs that do and do not fill words.
+TEST(Decode, WhatEndsARunIsFoundAtEveryPlace) {
+  struct Stop {
+    std::string written;
+    std::string text;  // decoded; empty where `failure` is expected
+    std::string failure;
+  };
+  const std::vector<Stop> stops = {
+      {"", "", ""},
+      {"\\n", "\n", ""},
+      {"\\u00e9", "\u00e9", ""},
+      {"\u00e9", "\u00e9", ""},
+      {"\U0001F600", "\U0001F600", ""},
+      {"<&>'", "<&>'", ""},
+      {"\x01", "", "invalid character '\\x01' in string"},
+      {"\x7f", "\x7f", ""},
+      {"\xff", "", "invalid UTF-8 in string"},
+  };
+  for (const Stop& stop : stops) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9}) {
+        const std::string blanks(before, ' ');
+        const std::string text = std::string(before, 'a') + stop.written + std::string(after, 'z');
+        const std::string input = "{" + blanks + "\"assertions\"" + blanks + ":\t" + blanks + "[" + blanks +
+                                  "{\"check\":{\"relation\":\"" + text + "\"}}]}";
+        CheckAssertions message;
+        auto status = protojson::Decode(input, message);
+        if (!stop.failure.empty()) {
+          ASSERT_FALSE(status) << testing::PrintToString(input);
+          EXPECT_NE(status.error().message.find(stop.failure), std::string::npos) << status.error().message;
+          continue;
+        }
+        ASSERT_TRUE(status) << testing::PrintToString(input) << ": " << status.error().message;
+        ASSERT_EQ(message.assertions_size(), 1);
+        EXPECT_EQ(message.assertions(0).check().relation(),
+                  std::string(before, 'a') + stop.text + std::string(after, 'z'));
+      }
+    }
+  }
+}
+
 // The walk's two sinks, rows and message tree, on every table document and on
 // documents with nulls, duplicates, unknown keys and wrong kinds: the same
 // failure text, or the same rows.

@@ -37,6 +37,36 @@ TEST(JsonWrite, Escaping) {
   }
 }
 
+// Runs of bytes that stand as they are go eight at a time: each byte that
+// does not is found at every place of a word.
+TEST(JsonWrite, EscapesAtEveryPlace) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"\"", R"(\")"},
+           {"\\", R"(\\)"},
+           {"\n", R"(\n)"},
+           {"\x1f", R"(\u001f)"},
+           {"<", R"(\u003c)"},
+           {">", R"(\u003e)"},
+           {"&", R"(\u0026)"},
+           {"é", "é"},
+           {"\u2028", R"(\u2028)"},
+           {"\xff", R"(\ufffd)"},
+           {"\x7f", "\x7f"},
+       }) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9}) {
+        const std::string a(before, 'a');
+        const std::string z(after, 'z');
+        EXPECT_EQ(Quoted(a + c.in + z), "\"" + a + c.out + z + "\"") << before << " " << c.out;
+      }
+    }
+  }
+}
+
 TEST(JsonWrite, InvalidBytesBecomeReplacementEscapes) {
   bool valid = true;
   EXPECT_EQ(Quoted("a\xff"
