@@ -173,7 +173,7 @@ class Lexer {
   // The steps below fill `tok` and yield true, or keep the failure in
   // error_ and yield false.
   bool Next(Token& tok);
-  bool ParseNext(Token& tok);
+  [[gnu::always_inline]] inline bool ParseNext(Token& tok);
   bool ParseString(std::size_t start, Token& tok);
   // Decodes the escaped text `str` (valid: the lexer read it) into `out`,
   // which may be `str` itself; yields the decoded size.
