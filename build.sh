@@ -102,7 +102,7 @@ row windows-amd64 short=windows folder=windows toolchain=mingw-w64-x86_64.cmake 
   readme="Windows|Use|The documents|Catching misspelled keys|Exit status and files|Licence" npm="win32 x64"
 row wasi-wasm32 short=web folder=wasm toolchain=wasm32-wasi.cmake deps=prefix:protobuf,gtest \
   packages="clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32 binaryen zip" \
-  tests="need_node test_page" releases=web readme=
+  tests="need_node test_page" releases=web readme="In the browser|The documents|Licence"
 
 # --- Set-up -----------------------------------------------------------------
 
@@ -265,22 +265,25 @@ need_node() {
   install_command node nodejs
 }
 
-# The page's folder, DIR/web: the files of web/, the module built in DIR and
-# the example.
+# The page's folder, DIR/web: the files of web/, the module built in DIR,
+# the options' list that the machine's own build HOST wrote from the flag
+# table, and the example.
 web_folder() {
-  local dir=$1
+  local dir=$1 host=$2
+  TARGETS=completions configure_and_build "$host" >/dev/null
   rm -rf "$dir/web" && mkdir -p "$dir/web"
   cp web/*.html web/*.js web/*.css "$dir/web/"
+  cp "$host/completions/page-flags.js" "$dir/web/"
   cp "$dir/ruleshift.wasm" "$dir/web/"
   cp examples/assertions.json "$dir/web/example.json"
   echo "$dir/web"
 }
 
-# The scripts that drive the page in headless Chromium, beside
-# puppeteer-core (pinned in tests/web/package-lock.json), in
+# The scripts that drive the page in headless Chromium and Firefox ESR,
+# beside puppeteer-core (pinned in tests/web/package-lock.json), in
 # build-e2e/browser.
 browser_scripts() {
-  install_missing chromium
+  install_missing chromium firefox-esr
   install_command npm npm
   rm -rf build-e2e/browser && mkdir -p build-e2e/browser
   cp tests/web/package.json tests/web/package-lock.json tests/web/serve.mjs tests/web/page_test.mjs bench/web.mjs \
@@ -288,13 +291,15 @@ browser_scripts() {
   (cd build-e2e/browser && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 }
 
-# The page in headless Chromium, driven by puppeteer-core, against the
-# end-to-end build's native program.
+# The page in headless Chromium and Firefox ESR, driven by puppeteer-core,
+# against the end-to-end build's native program.
 test_page() {
-  local dir=$1
-  web_folder "$dir" >/dev/null
+  local dir=$1 browser
+  web_folder "$dir" build-e2e >/dev/null
   browser_scripts
-  node build-e2e/browser/page_test.mjs "$dir/web" build-e2e/ruleshift
+  for browser in chromium firefox; do
+    node build-e2e/browser/page_test.mjs "$dir/web" build-e2e/ruleshift "$browser"
+  done
   test_wasi_command "$dir"
 }
 
@@ -406,7 +411,7 @@ release_tar() {
     packaging/install.sh "$stage/$top/"
   cp -r "$dir/licenses" "$stage/$top/"
   user_readme "$name" >"$stage/$top/README.txt"
-  cp build-release/completions/* "$stage/$top/completions/"
+  cp build-release/completions/{ruleshift.bash,_ruleshift,ruleshift.fish} "$stage/$top/completions/"
   cp build-release/jsonschema/*.json "$stage/$top/schemas/"
   pack_tar
 }
@@ -427,13 +432,17 @@ release_zip() {
   pack_zip
 }
 
-# The web page's zip: the page, its loader and the module.
+# The web page's zip: the page, its loader and the module, with the users'
+# README, the licence and the module's third-party notices.
 release_web() {
   local name=$1 dir
   dir=$(build_dir "$name" release)
-  web_folder "$dir" >/dev/null
+  web_folder "$dir" build-release >/dev/null
   new_stage "$name" web
   cp -r "$dir/web/." "$stage/$top/"
+  cp LICENSE "$dir/THIRD-PARTY-NOTICES.txt" "$stage/$top/"
+  [[ -z $(ls -A "$dir/licenses" 2>/dev/null) ]] || cp -r "$dir/licenses" "$stage/$top/"
+  user_readme "$name" >"$stage/$top/README.txt"
   pack_zip
   # The generic WASI command module, for wasmtime, wasmer and node:wasi.
   cp "$dir/ruleshift-command.wasm" "dist/ruleshift-$version.wasm"
@@ -479,7 +488,7 @@ npm_packages() {
   mkdir -p "$pkg"
   cp -r packaging/npm/ruleshift/. "$pkg/"
   cp web/wasi.js "$pkg/lib/"
-  cp "$(build_dir wasi-wasm32 "$kind")/ruleshift.wasm" LICENSE "$pkg/"
+  cp "$(build_dir wasi-wasm32 "$kind")"/{ruleshift.wasm,THIRD-PARTY-NOTICES.txt} LICENSE "$pkg/"
   node -e '
     const [version, ...optional] = process.argv.slice(1);
     console.log(JSON.stringify({
@@ -721,8 +730,8 @@ case $command in
   bench-web)
     TARGETS=ruleshift build_platform wasi-wasm32
     need_node
-    web_folder build-wasm
     TARGETS=ruleshift configure_and_build build-e2e
+    web_folder build-wasm build-e2e
     browser_scripts
     node build-e2e/browser/web.mjs build-wasm/web build-e2e/ruleshift
     ;;

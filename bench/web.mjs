@@ -70,7 +70,7 @@ try {
       while (document.body.dataset.runs !== String(n)) {
         await new Promise((resolve) => setTimeout(resolve, 5));
       }
-      return [performance.now() - started, Number(/in (\d+) ms/.exec(document.querySelector("#status").textContent)[1])];
+      return [performance.now() - started, window.ruleshift.result.moduleMilliseconds];
     }, i + 2);
     pageTimes.push(pageMs);
     moduleTimes.push(moduleMs);

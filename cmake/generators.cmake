@@ -48,10 +48,11 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_custom_target(${name} ALL DEPENDS ${arg_OUTPUTS})
   endfunction()
 
-  # Shell completions for bash, zsh and fish, from the same flag table.
-  ruleshift_generator(completions completions/generate.cc "Writing the shell completions"
-    LIBRARIES rs_cli rs_cmd
-    OUTPUTS ruleshift.bash _ruleshift ruleshift.fish)
+  # Shell completions for bash, zsh and fish, and the web page's options,
+  # from the same flag table.
+  ruleshift_generator(completions completions/generate.cc "Writing the shell completions and the page's options"
+    LIBRARIES rs_cli rs_cmd rs_jsonwrite rs_memory
+    OUTPUTS ruleshift.bash _ruleshift ruleshift.fish page-flags.js)
 
   # JSON Schemas of both documents, from the message descriptors.
   ruleshift_generator(jsonschema jsonschema/generate.cc "Writing the JSON Schemas"

@@ -20,8 +20,9 @@ endif()
 ruleshift_warnings(ruleshift)
 target_link_libraries(ruleshift PRIVATE rs_args rs_cmd rs_fileio)
 # Its third-party notices come from its link map: every library it took
-# code from, with the Debian package, version and copyright of each.
-if(NOT RULESHIFT_SANITIZE AND NOT RULESHIFT_WASI)
+# code from, with the Debian package, version and copyright of each (the
+# WebAssembly module's as well: the page and the npm package carry them).
+if(NOT RULESHIFT_SANITIZE)
   set(notices_map_args)
   if(RULESHIFT_DEPS_PREFIX)
     # protobuf in a cross-built prefix is built from the Debian source

@@ -1,9 +1,9 @@
-// Writes the shell completions for bash, zsh and fish from the same flag
-// table that drives the parser, the help screen and the manual page, so
-// they cannot drift from the command line:
+// Writes the shell completions for bash, zsh and fish, and the web page's
+// options, from the same flag table that drives the parser, the help screen
+// and the manual page, so they cannot drift from the command line:
 //
 //   completions DIR    (writes DIR/ruleshift.bash, DIR/_ruleshift and
-//                       DIR/ruleshift.fish)
+//                       DIR/ruleshift.fish, and DIR/page-flags.js)
 //
 // Every long and short flag is offered; the allowed values of a flag with
 // an enumeration after it; file names after a flag that takes a file (the
@@ -19,6 +19,8 @@
 
 #include "cli/cli.h"
 #include "cmd/convert.h"
+#include "jsonwrite/jsonwrite.h"
+#include "memory/memory.h"
 
 namespace {
 
@@ -217,6 +219,34 @@ std::string Fish(const std::vector<FlagInfo>& flags) {
   return out.str();
 }
 
+// The page's options, as a module for its form: every flag that takes a
+// value other than a file (the page gives the document itself), with its
+// name, help text, default and allowed values.
+std::string PageFlags(const std::vector<FlagInfo>& flags) {
+  memory::Buffer out;
+  const auto text = [&out](std::string_view s) { jsonwrite::AppendQuoted(out, s); };
+  out.Append("// The options of the page's form, written from ruleshift's flag table.\nexport default [\n");
+  for (const FlagInfo& flag : flags) {
+    if (flag.is_switch || flag.takes_file) {
+      continue;
+    }
+    out.Append("  { \"name\": ");
+    text(flag.long_name);
+    out.Append(", \"help\": ");
+    text(flag.help);
+    out.Append(", \"default\": ");
+    text(flag.default_value.value_or(""));
+    out.Append(", \"allowed\": [");
+    for (std::size_t i = 0; i < flag.allowed.size(); ++i) {
+      out.Append(i == 0 ? "" : ", ");
+      text(flag.allowed[i]);
+    }
+    out.Append("] },\n");
+  }
+  out.Append("];\n");
+  return std::string(out.view());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,7 +259,8 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   const std::vector<std::pair<std::string, std::string>> files = {{dir + "/ruleshift.bash", Bash(flags)},
                                                                   {dir + "/_ruleshift", Zsh(flags)},
-                                                                  {dir + "/ruleshift.fish", Fish(flags)}};
+                                                                  {dir + "/ruleshift.fish", Fish(flags)},
+                                                                  {dir + "/page-flags.js", PageFlags(flags)}};
   for (const auto& [path, text] : files) {
     std::ofstream file(path, std::ios::binary);
     file << text;

@@ -22,10 +22,11 @@ map=$4
 out=$5
 shift 5
 
-# Library files the link used: archive members it included, and objects
-# loaded from outside the build tree.
+# Library files the link used: archive members it included (named at the
+# start of a line by GNU ld, after the addresses of the section they went
+# into by wasm-ld), and objects loaded from outside the build tree.
 mapfile -t files < <({
-  sed -n 's/^\(\/[^ ()]*\.a\)(.*/\1/p' "$map"
+  sed -n 's/^\(.*[[:space:]]\)\{0,1\}\(\/[^ ()]*\.a\)(.*/\2/p' "$map"
   sed -n 's/^LOAD \(\/[^ ]*\.o\)$/\1/p' "$map"
 } | while read -r f; do readlink -f "$f"; done | sort -u)
 
@@ -43,6 +44,10 @@ describe() {
     zlib1g-dev*:* | libz-mingw-w64-dev*:*) echo "zlib|Zlib" ;;
     mingw-w64-*-dev*:libwinpthread* | mingw-w64-*-dev*:libpthread*) echo "winpthreads|MIT" ;;
     mingw-w64-*-dev*:*) echo "mingw-w64 runtime|ZPL-2.1" ;;
+    libc++-*-dev-wasm32*:*) echo "LLVM C++ Library (libc++)|Apache-2.0 WITH LLVM-exception" ;;
+    libc++abi-*-dev-wasm32*:*) echo "LLVM C++ ABI Library (libc++abi)|Apache-2.0 WITH LLVM-exception" ;;
+    libclang-rt-*-dev-wasm32*:*) echo "LLVM compiler runtime (compiler-rt)|Apache-2.0 WITH LLVM-exception" ;;
+    wasi-libc*:*) echo "WASI C Library (wasi-libc)|Apache-2.0 WITH LLVM-exception AND MIT" ;;
     *)
       echo "notices: no licence is known for $base of $package: add it to $0" >&2
       return 1

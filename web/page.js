@@ -1,5 +1,7 @@
 // The page: gathers the document and the options, runs the program in the
 // worker (`ruleshift --stdin` with the options), and shows what it printed.
+import FLAGS from "./page-flags.js";
+
 const $ = (id) => document.getElementById(id);
 const input = $("input");
 const form = $("form");
@@ -18,27 +20,65 @@ const marker = $("marker");
 // through the text box, which a document of megabytes would make slow.
 const SHOWN_BYTES = 256 << 10;
 const BIG_FILE_BYTES = 1 << 20;
+// The biggest document the page takes: the module's memory holds the input,
+// the rows and the output within its 4 GiB.
+const MOST_BYTES = 1 << 30;
+// The opened file while the text box shows it unedited: a run converts its
+// bytes, which the worker has had since it was opened. `whole` says whether
+// the box shows all of it (a big file, or one that is not UTF-8 text, shows
+// a read-only preview).
 let file = null;
 
 const worker = new Worker(new URL("worker.js", import.meta.url), { type: "module" });
+// A worker that cannot start leaves nothing to wait for: a run says so at
+// once.
+let workerFailure = null;
+worker.onerror = (event) => {
+  event.preventDefault();
+  workerFailure = "The converter could not be loaded: reload the page, or serve it over HTTP.";
+  statusLine.textContent = workerFailure;
+  statusLine.className = "failed";
+};
 let runs = 0;
+let started = 0;
 let result = null;
 // The last result, for those who script the page (its tests among them).
 window.ruleshift = { result: null };
 
-function argsFromForm() {
-  const args = ["--stdin"];
-  for (const name of ["policy-name", "policy-path", "policy-rule", "identity-type"]) {
-    args.push(`--${name}=${form.elements[name].value}`);
+// The options' fields, from the program's flag table: a list for a flag
+// with allowed values, a text field for the others, each at its default and
+// labelled with the flag's help.
+for (const flag of FLAGS) {
+  const label = document.createElement("label");
+  const values = `(${flag.allowed.join("|")})`;
+  const help = flag.allowed.length && flag.help.endsWith(` ${values}`) ? flag.help.slice(0, -values.length - 1) : flag.help;
+  label.append(`${help.charAt(0).toUpperCase()}${help.slice(1)} `);
+  label.title = `--${flag.name}`;
+  let field;
+  if (flag.allowed.length) {
+    field = document.createElement("select");
+    for (const value of flag.allowed) {
+      field.add(new Option(value, value, value === flag.default, value === flag.default));
+    }
+  } else {
+    field = document.createElement("input");
+    field.value = flag.default;
+    field.spellcheck = false;
   }
-  return args;
+  field.name = flag.name;
+  label.append(field);
+  $("options").append(label);
+}
+
+function argsFromForm() {
+  return ["--stdin", ...FLAGS.map((flag) => `--${flag.name}=${form.elements[flag.name].value}`)];
 }
 
 // The line and column a decoder error names, as "(line L:C)".
 function markPosition(message) {
   marker.hidden = true;
   const found = /\(line (\d+):(\d+)\)/.exec(message);
-  if (!found || file !== null) {
+  if (!found || (file !== null && !file.whole)) {
     return;
   }
   const [line, column] = [Number(found[1]), Number(found[2])];
@@ -46,17 +86,24 @@ function markPosition(message) {
   if (line < 1 || line > lines.length) {
     return;
   }
-  // Columns count bytes; the text area counts UTF-16 units.
-  const encoder = new TextEncoder();
+  // Columns count characters; the text area counts UTF-16 units, two for a
+  // character past U+FFFF.
   const text = lines[line - 1];
   let unit = 0;
-  for (let bytes = 0; unit < text.length && bytes < column - 1; unit++) {
-    bytes += encoder.encode(text[unit]).length;
+  let characters = 0;
+  for (const character of text) {
+    if (characters === column - 1) {
+      break;
+    }
+    unit += character.length;
+    characters += 1;
   }
   const start = lines.slice(0, line - 1).reduce((n, l) => n + l.length + 1, 0) + unit;
   input.focus();
-  input.setSelectionRange(start, Math.min(start + 1, input.value.length));
-  marker.textContent = `Line ${line}, column ${column}: ${text.slice(Math.max(0, unit - 30), unit)}⟦${text.slice(unit, unit + 1) || " "}⟧${text.slice(unit + 1, unit + 31)}`;
+  const marked = String.fromCodePoint(text.codePointAt(unit) ?? 0x20);
+  const after = unit + marked.length;
+  input.setSelectionRange(start, Math.min(start + marked.length, input.value.length));
+  marker.textContent = `Line ${line}, column ${column}: ${text.slice(Math.max(0, unit - 30), unit)}⟦${marked}⟧${text.slice(after, after + 30)}`;
   marker.hidden = false;
   $("goto").hidden = false;
 }
@@ -70,11 +117,13 @@ function wholeOutput(id) {
   });
 }
 
-async function show({ id, status, head, size, errors: text, milliseconds, failure }) {
+function show({ id, status, head, size, errors: text, milliseconds: moduleMilliseconds, failure }) {
   busy.hidden = true;
   convert.disabled = false;
   if (failure) {
     statusLine.textContent = failure;
+    statusLine.className = "failed";
+    document.body.dataset.runs = String(++runs);
     return;
   }
   const type = "application/json";
@@ -82,10 +131,14 @@ async function show({ id, status, head, size, errors: text, milliseconds, failur
     status,
     errors: text,
     size,
+    // The module's own run, without the wait for the file and the memory.
+    moduleMilliseconds,
     // A Blob of the whole output, made when asked for.
     output: () => Promise.resolve(size <= head.length ? new Blob([head], { type }) : wholeOutput(id)),
   };
   window.ruleshift.result = result;
+  // The whole wait: reading the file and readying memory count too.
+  const milliseconds = performance.now() - started;
   statusLine.textContent = `Exit status ${status} (${status === 0 ? "converted" : "failed"}) in ${Math.round(milliseconds)} ms`;
   statusLine.className = status === 0 ? "ok" : "failed";
   errors.textContent = text;
@@ -101,35 +154,44 @@ async function show({ id, status, head, size, errors: text, milliseconds, failur
 }
 
 worker.onmessage = ({ data }) => {
-  if ("whole" in data) {
+  if ("version" in data) {
+    $("version").textContent = data.version;
+  } else if ("whole" in data) {
     wholeOutputs.get(data.id)?.(data.whole);
     wholeOutputs.delete(data.id);
   } else {
-    void show(data);
+    show(data);
   }
 };
 
 function run() {
+  if (convert.disabled) {
+    return;
+  }
+  started = performance.now();
   convert.disabled = copy.disabled = download.disabled = true;
   busy.hidden = false;
   marker.hidden = true;
   $("goto").hidden = true;
   statusLine.textContent = "Converting…";
   statusLine.className = "";
+  if (workerFailure !== null) {
+    show({ failure: workerFailure });
+    return;
+  }
   const message = { id: runs, args: argsFromForm(), shown: SHOWN_BYTES };
   if (file !== null) {
-    // The worker has had the file since it was opened.
+    // The worker has had the file's bytes since it was opened.
     worker.postMessage({ ...message, input: null });
   } else {
+    // Typed or pasted text: the bytes of what the user sees.
     const bytes = new TextEncoder().encode(input.value);
     worker.postMessage({ ...message, input: bytes }, [bytes.buffer]);
   }
 }
 
-form.addEventListener("submit", (event) => {
-  event.preventDefault();
-  run();
-});
+convert.addEventListener("click", run);
+form.addEventListener("submit", (event) => event.preventDefault());
 input.addEventListener("keydown", (event) => {
   if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
     event.preventDefault();
@@ -137,23 +199,68 @@ input.addEventListener("keydown", (event) => {
   }
 });
 
+// An opened or dropped file converts from its own bytes. The box shows it
+// as UTF-8 text, a byte-order mark included, when it is that and small;
+// otherwise a read-only preview of its start.
 async function load(chosen) {
   $("file-name").textContent = `${chosen.name} (${chosen.size.toLocaleString()} bytes)`;
-  if (chosen.size > BIG_FILE_BYTES) {
-    file = chosen;
-    worker.postMessage({ file });
-    input.value = `${await chosen.slice(0, SHOWN_BYTES).text()}\n…`;
-    input.readOnly = true;
-    $("edit").hidden = false;
-  } else {
+  file = null;
+  if (chosen.size > MOST_BYTES) {
+    statusLine.textContent = `${chosen.name} is bigger than the page can hold (1 GiB): convert it with the command line.`;
+    statusLine.className = "failed";
+    return;
+  }
+  let text = null;
+  try {
+    if (chosen.size <= BIG_FILE_BYTES) {
+      const bytes = await chosen.arrayBuffer();
+      try {
+        text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
+      } catch {
+        // Not UTF-8: shown as a preview, converted as it is.
+      }
+    }
+    worker.postMessage({ file: chosen });
+    file = { blob: chosen, whole: text !== null };
+    if (text !== null) {
+      input.value = text;
+      input.readOnly = false;
+      $("edit").hidden = true;
+    } else {
+      const preview = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await chosen.slice(0, SHOWN_BYTES).arrayBuffer());
+      input.value = `${preview}${chosen.size > SHOWN_BYTES ? "\n…" : ""}`;
+      input.readOnly = true;
+      $("edit").hidden = chosen.size <= BIG_FILE_BYTES;
+    }
+    statusLine.textContent = "";
+    statusLine.className = "";
+  } catch (error) {
     file = null;
-    input.value = await chosen.text();
+    statusLine.textContent = `${chosen.name} could not be read: ${error.message}`;
+    statusLine.className = "failed";
   }
 }
 
-// A big file's text box shows its start only; editing takes it in whole.
+// Editing leaves the file: the box's text is the document from then on.
+input.addEventListener("input", () => {
+  if (file !== null && file.whole) {
+    file = null;
+  }
+});
+
+// A big file's text box shows its start only; editing takes it in whole, as
+// long as it is UTF-8 text.
 $("edit").addEventListener("click", async () => {
-  input.value = await file.text();
+  if (file === null) {
+    return;
+  }
+  try {
+    input.value = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(await file.blob.arrayBuffer());
+  } catch (error) {
+    statusLine.textContent = `The file cannot be edited here: ${error.message}`;
+    statusLine.className = "failed";
+    return;
+  }
   file = null;
   input.readOnly = false;
   $("edit").hidden = true;
@@ -173,6 +280,7 @@ input.addEventListener("drop", (event) => {
 });
 $("example").addEventListener("click", async () => {
   file = null;
+  statusLine.textContent = "";
   input.readOnly = false;
   $("edit").hidden = true;
   input.value = await (await fetch("example.json")).text();
@@ -181,8 +289,20 @@ $("example").addEventListener("click", async () => {
 $("goto").addEventListener("click", () => markPosition(result?.errors ?? ""));
 
 copy.addEventListener("click", async () => {
-  await navigator.clipboard.writeText(await (await result.output()).text());
-  copy.textContent = "Copied";
+  if (!navigator.clipboard?.writeText) {
+    outputNote.textContent = "Copy needs HTTPS; use Download.";
+    return;
+  }
+  copy.disabled = true;
+  copy.textContent = "Copying…";
+  try {
+    await navigator.clipboard.writeText(await (await result.output()).text());
+    copy.textContent = "Copied";
+  } catch {
+    copy.textContent = "Copy";
+    outputNote.textContent = "The browser refused the copy; use Download.";
+  }
+  copy.disabled = false;
   setTimeout(() => (copy.textContent = "Copy"), 1500);
 });
 download.addEventListener("click", async () => {

@@ -4,10 +4,11 @@
 //   { id, input, args }      a run on `input`'s bytes, or on the kept file's
 //                            when `input` is null
 //   { id, whole: true }      the whole output of run `id`, as a Blob
-// Messages out: { id, status, head, size, errors, milliseconds } after a run
-// (`head`: the first bytes of standard output, up to the page's `shown`),
-// { id, whole } for the whole output, and { failure } when the module could
-// not be loaded or a file not read.
+// Messages out: { version } once the module is ready (its version line),
+// { id, status, head, size, errors, milliseconds } after a run (`head`: the
+// first bytes of standard output, up to the page's `shown`), { id, whole }
+// for the whole output, and { failure } when the module could not be loaded
+// or a file not read.
 //
 // What a run writes stays here until the page asks for it: a big output is
 // copied once, into a buffer the next run writes over, and a Blob of it is
@@ -121,6 +122,25 @@ async function convert({ id, input, args, shown }) {
     head.buffer,
   ]);
 }
+
+// The version line, as `ruleshift --version` prints it.
+compiled.then(
+  (module) => {
+    memory ??= newMemory();
+    const out = [];
+    const status = run(module, {
+      args: ["--version"],
+      memory,
+      stdin: { size: 0, read: () => new Uint8Array(0) },
+      stdout: { write: (b) => void out.push(b.slice()) },
+      stderr: { write: () => undefined },
+    });
+    if (status === 0) {
+      void new Blob(out).text().then((text) => self.postMessage({ version: text.trim() }));
+    }
+  },
+  () => {},
+);
 
 self.onmessage = ({ data }) => {
   if (data.file) {

@@ -22,7 +22,7 @@ ok() { passed=$((passed + 1)); }
 archive=$work/ruleshift-1.2.3-linux-amd64
 mkdir -p "$archive/completions" "$archive/schemas"
 cp "$build/ruleshift" "$build/ruleshift.1" "$src/packaging/install.sh" "$archive/"
-cp "$build"/completions/* "$archive/completions/"
+cp "$build"/completions/{ruleshift.bash,_ruleshift,ruleshift.fish} "$archive/completions/"
 cp "$build"/jsonschema/*.json "$archive/schemas/"
 
 # Per user, with a HOME of its own and no XDG variables.

@@ -3,9 +3,14 @@
 // bytes, the example again after that bigger run (which leaves the memory the
 // next run reuses full of its own data), and shows a bad document's message
 // as the program prints it, with the position it names marked in the
-// document.
+// document (after non-ASCII text too). Opened files convert from their own
+// bytes (not UTF-8, a byte-order mark); the buttons that do not apply stay
+// hidden; opened as a file, the page says how to serve it and never reloads;
+// a worker that cannot load and a missing clipboard are reported.
 //
-//   node tests/web/page_test.mjs WEB-FOLDER NATIVE-PROGRAM
+// The same in Firefox ESR, driven through WebDriver BiDi.
+//
+//   node tests/web/page_test.mjs WEB-FOLDER NATIVE-PROGRAM [chromium|firefox]
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import fs from "node:fs";
@@ -14,7 +19,7 @@ import puppeteer from "puppeteer-core";
 
 import { serve } from "./serve.mjs";
 
-const [folder, native] = process.argv.slice(2);
+const [folder, native, browserName = "chromium"] = process.argv.slice(2);
 const { url, server } = await serve(folder);
 
 const nativeRun = (input, args = []) => {
@@ -33,11 +38,12 @@ const check = (what, ok, detail = "") => {
   failures += ok ? 0 : 1;
 };
 
-const browser = await puppeteer.launch({
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu"],
-});
+const browser = await puppeteer.launch(
+  browserName === "firefox"
+    ? { browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true }
+    : { executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] },
+);
+console.log(`in ${browserName}: ${await browser.version()}`);
 try {
   const page = await browser.newPage();
   page.on("pageerror", (error) => check("no error in the page", false, error.message));
@@ -95,6 +101,46 @@ try {
   check("its position is marked", got.marker !== null && got.marker.startsWith(`Line ${line}, column ${column}`) &&
     got.selection[0] === offset, JSON.stringify([got.marker, got.selection, offset]));
 
+  // The position counts characters: a two-byte one and one past U+FFFF (two
+  // UTF-16 units) before the error.
+  for (const [what, before] of [["é", "\u00e9"], ["an emoji", "\u{1F600}"], ["both", "\u00e9x\u{1F600}\u{1F600}"]]) {
+    const text = `{"assertions": [{"check": {"object_id": "${before}", "object_type": 5}}]}`;
+    got = await convert(text);
+    want = nativeRun(text);
+    const unit = text.indexOf("5}");
+    check(`the position after ${what} is marked`, got.errors === want.err && got.selection[0] === unit &&
+      got.selection[1] === unit + 1, JSON.stringify([want.err, got.selection, unit]));
+  }
+
+  // The buttons that do not apply now are not shown.
+  const shown = await page.evaluate(() =>
+    ["#edit", "#goto"].filter((id) => getComputedStyle(document.querySelector(id)).display !== "none"));
+  check("buttons that do not apply are hidden", shown.length === 0 || (shown.length === 1 && shown[0] === "#goto"),
+    JSON.stringify(shown));
+
+  // Opened files convert from their bytes, as the program reads them.
+  const folderOfFiles = fs.mkdtempSync("/tmp/ruleshift-page-test-");
+  const files = [
+    ["latin1.json", Buffer.from('{"assertions": [{"check": {"object_id": "caf\xe9"}}]}', "latin1")],
+    ["bom.json", Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), fs.readFileSync(`${folder}/example.json`)])],
+    ["crlf.json", Buffer.from('{"assertions": [\r\n {"check": {"object_id": "a"}},\r\n {"check": 5}]}')],
+  ];
+  for (const [name, bytes] of files) {
+    fs.writeFileSync(`${folderOfFiles}/${name}`, bytes);
+    await (await page.$("#file")).uploadFile(`${folderOfFiles}/${name}`);
+    await page.waitForFunction((n) => document.querySelector("#file-name").textContent.includes(n), {}, name);
+    got = await convert(null);
+    want = nativeRun(bytes);
+    check(`${name} converts as the program converts it`, got.status === want.status && got.errors === want.err &&
+      (want.status !== 0 || got.sha === sha(want.out)), JSON.stringify([got.status, got.errors, want.err]));
+    if (name === "bom.json") {
+      // The program stops at the mark itself, which the box shows and marks.
+      check("the byte-order mark is marked where the program stops",
+        want.err.includes("(line 1:1)") && JSON.stringify(got.selection) === "[0,1]", JSON.stringify([want.err, got.selection]));
+    }
+  }
+  fs.rmSync(folderOfFiles, { recursive: true });
+
   // 20,000 assertions, with every option changed.
   const assertions = [];
   for (let i = 0; i < 20000; i++) {
@@ -124,6 +170,49 @@ try {
   got = await convert(null, defaults);
   want = nativeRun(example);
   check("the example converts after a bigger run", got.status === 0 && got.sha === sha(want.out), JSON.stringify(got));
+
+  // Copy where the clipboard is missing (plain HTTP on a host name).
+  const noClipboard = await browser.newPage();
+  await noClipboard.evaluateOnNewDocument(() => Object.defineProperty(navigator, "clipboard", { value: undefined }));
+  await noClipboard.goto(url);
+  await noClipboard.click("#example");
+  await noClipboard.waitForFunction(() => document.querySelector("#input").value.includes("assertions"));
+  await noClipboard.click("#convert");
+  await noClipboard.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
+  await noClipboard.click("#copy");
+  const note = await noClipboard.$eval("#output-note", (element) => element.textContent);
+  check("Copy without a clipboard says so", note === "Copy needs HTTPS; use Download.", note);
+  const version = await noClipboard.$eval("#version", (element) => element.textContent);
+  check("the module's version is shown", version.startsWith("0.0.0") || /^\d/.test(version), version);
+  await noClipboard.close();
+
+  // A worker that cannot load: the failure is shown, not "Converting…".
+  const noWorker = await browser.newPage();
+  await noWorker.setRequestInterception(true);
+  noWorker.on("request", (request) => (request.url().endsWith("/worker.js") ? request.abort() : request.continue()));
+  await noWorker.goto(url);
+  await noWorker.$eval("#input", (element) => (element.value = "{}"));
+  await noWorker.click("#convert");
+  await noWorker.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
+  const failed = await noWorker.$eval("#status", (element) => element.textContent);
+  check("a worker that cannot load is reported", failed.startsWith("The converter could not be loaded"), failed);
+  await noWorker.close();
+
+  // Opened from the file system: a message says how to serve the page, and
+  // Convert never submits the form (which would reload and lose the text).
+  const fromFile = await browser.newPage();
+  await fromFile.goto(`file://${fs.realpathSync(folder)}/index.html`);
+  const serveShown = await fromFile.$eval("#serve", (element) => getComputedStyle(element).display !== "none");
+  check("opened as a file, the page says how to serve it", serveShown);
+  await fromFile.$eval("#input", (element) => (element.value = "kept"));
+  await fromFile.$eval("#convert", (element) => {
+    element.disabled = false;
+    element.click();
+  });
+  await fromFile.$eval("#form", (element) => element.requestSubmit());
+  const kept = await fromFile.$eval("#input", (element) => element.value);
+  check("opened as a file, Convert does not reload the page", kept === "kept", kept);
+  await fromFile.close();
 } finally {
   await browser.close();
   server.close();
