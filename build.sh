@@ -265,9 +265,9 @@ need_node() {
   install_command node nodejs
 }
 
-# The page's folder, DIR/web: the files of web/, the module built in DIR,
-# the options' list that the machine's own build HOST wrote from the flag
-# table, and the example.
+# The page's folder, DIR/web: the files of web/, the editor bundled, the
+# module built in DIR, the options' list that the machine's own build HOST
+# wrote from the flag table, and the example.
 web_folder() {
   local dir=$1 host=$2
   TARGETS=completions configure_and_build "$host" >/dev/null
@@ -276,7 +276,23 @@ web_folder() {
   cp "$host/completions/page-flags.js" "$dir/web/"
   cp "$dir/ruleshift.wasm" "$dir/web/"
   cp examples/assertions.json "$dir/web/example.json"
+  bundle_editor "$dir"
   echo "$dir/web"
+}
+
+# The page's editor: CodeMirror at the versions web/package-lock.json pins,
+# bundled with web/editor.js into DIR/web/editor.js by esbuild, and the
+# notices of what the bundle took (DIR/web/EDITOR-NOTICES.txt).
+bundle_editor() {
+  local dir=$1 deps=$1/editor-deps
+  need_node
+  install_command npm npm
+  mkdir -p "$deps"
+  cp web/package.json web/package-lock.json "$deps/"
+  (cd "$deps" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  NODE_PATH="$PWD/$deps/node_modules" "$deps/node_modules/.bin/esbuild" web/editor.js --bundle --format=esm \
+    --minify --legal-comments=none --log-level=warning --metafile="$deps/meta.json" --outfile="$dir/web/editor.js"
+  node tools/bundle-notices.mjs "$deps/meta.json" >"$dir/web/EDITOR-NOTICES.txt"
 }
 
 # The scripts that drive the page in headless Chromium and Firefox ESR,

@@ -1,6 +1,8 @@
 // The web page's targets, measured in Debian's headless Chromium (not a
 // test: the figures depend on the machine):
-//   - the module's size, plain and gzipped (at most 1.5 MB and 400 KB);
+//   - the module's size, plain and gzipped (at most 1.5 MB and 400 KB),
+//     and the whole page (module, editor and the page's own files) gzipped
+//     (at most 600 KB);
 //   - a 100,000-assertion document converts in the page in at most 3x the
 //     native program's time (median of 5, each side; the page's first
 //     conversion of the opened file is shown apart, as it is the one that
@@ -23,6 +25,10 @@ const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length
 const module = fs.readFileSync(`${folder}/ruleshift.wasm`);
 const size = module.length;
 const gzipped = gzipSync(module, { level: 9 }).length;
+const pageGzipped = fs
+  .readdirSync(folder)
+  .filter((name) => /\.(wasm|js|html|css)$/.test(name))
+  .reduce((sum, name) => sum + gzipSync(fs.readFileSync(`${folder}/${name}`), { level: 9 }).length, 0);
 
 // The benchmarks' document shape: ids like user-N@example.com.
 const assertions = [];
@@ -55,7 +61,7 @@ try {
   // Load, then the example as a user would: its button, then Convert.
   await page.goto(url, { waitUntil: "domcontentloaded" });
   await page.click("#example");
-  await page.waitForFunction(() => document.querySelector("#input").value !== "");
+  await page.waitForFunction(() => window.ruleshift.documentText() !== "");
   await page.click("#convert");
   await page.waitForFunction(() => document.body.dataset.runs === "1");
   firstResult = await page.evaluate(() => performance.now());
@@ -87,6 +93,7 @@ const moduleMs = median(moduleTimes);
 const row = (what, value, target, ok) => console.log(`${what.padEnd(44)} ${value.padStart(12)}  target ${target}${ok ? "" : "  MISSED"}`);
 row("module size", `${(size / 1e6).toFixed(2)} MB`, "<= 1.5 MB", size <= 1.5e6);
 row("module size, gzipped", `${(gzipped / 1e3).toFixed(0)} KB`, "<= 400 KB", gzipped <= 400e3);
+row("page, module and editor, gzipped", `${(pageGzipped / 1e3).toFixed(0)} KB`, "<= 600 KB", pageGzipped <= 600e3);
 row("100,000 assertions, native program", `${nativeMs.toFixed(0)} ms`, "", true);
 row("100,000 assertions, in the page (click to shown)", `${pageMs.toFixed(0)} ms`, `<= 3x native (${(pageMs / nativeMs).toFixed(2)}x)`, pageMs <= 3 * nativeMs);
 row("100,000 assertions, the module's run alone", `${moduleMs.toFixed(0)} ms`, `(${(moduleMs / nativeMs).toFixed(2)}x)`, true);

@@ -1,15 +1,14 @@
 // The page: gathers the document and the options, runs the program in the
 // worker (`ruleshift --stdin` with the options), and shows what it printed.
+import { createEditors } from "./editor.js";
 import FLAGS from "./page-flags.js";
 
 const $ = (id) => document.getElementById(id);
-const input = $("input");
 const form = $("form");
 const convert = $("convert");
 const busy = $("busy");
 const statusLine = $("status");
 const errors = $("errors");
-const output = $("output");
 const outputNote = $("output-note");
 const copy = $("copy");
 const download = $("download");
@@ -17,18 +16,45 @@ const marker = $("marker");
 
 // What the page shows of a big output (the rest is in the download), and of
 // a big file: such a file is converted from its bytes, without a round trip
-// through the text box, which a document of megabytes would make slow.
+// through the editor, which a document of megabytes would make slow.
 const SHOWN_BYTES = 256 << 10;
 const BIG_FILE_BYTES = 1 << 20;
 // The biggest document the page takes: the module's memory holds the input,
 // the rows and the output within its 4 GiB.
 const MOST_BYTES = 1 << 30;
-// The opened file while the text box shows it unedited: a run converts its
+// Documents smaller than this convert as they are typed, a moment after the
+// last key; bigger ones when Convert is pressed.
+const AS_YOU_TYPE_BYTES = 1 << 20;
+const AS_YOU_TYPE_DELAY_MS = 300;
+// The opened file while the editor shows it unedited: a run converts its
 // bytes, which the worker has had since it was opened. `whole` says whether
-// the box shows all of it (a big file, or one that is not UTF-8 text, shows
-// a read-only preview).
+// the editor shows all of it (a big file, or one that is not UTF-8 text,
+// shows a read-only preview).
 let file = null;
+let typing = null;
 
+// A run a moment after the last change, for a small typed document.
+function runSoon() {
+  clearTimeout(typing);
+  if (file === null && editors.text().length < AS_YOU_TYPE_BYTES) {
+    typing = setTimeout(run, AS_YOU_TYPE_DELAY_MS);
+  }
+}
+
+const editors = createEditors({
+  input: $("input"),
+  output: $("output"),
+  label: "Check assertions (JSON)",
+  onEdit() {
+    // Editing leaves the file: the editor's text is the document from then on.
+    if (file !== null && file.whole) {
+      file = null;
+    }
+    runSoon();
+  },
+  onRun: () => run(),
+  onDrop: (dropped) => void load(dropped),
+});
 const worker = new Worker(new URL("worker.js", import.meta.url), { type: "module" });
 // A worker that cannot start leaves nothing to wait for: a run says so at
 // once.
@@ -41,9 +67,20 @@ worker.onerror = (event) => {
 };
 let runs = 0;
 let started = 0;
+let queued = false;
 let result = null;
-// The last result, for those who script the page (its tests among them).
-window.ruleshift = { result: null };
+// The last result and the document, for those who script the page (its
+// tests among them).
+window.ruleshift = {
+  result: null,
+  setDocument: (text) => {
+    file = null;
+    editors.setText(text);
+  },
+  documentText: () => editors.text(),
+  selection: () => editors.selection(),
+  outputText: () => editors.outputText(),
+};
 
 // The options' fields, from the program's flag table: a list for a flag
 // with allowed values, a text field for the others, each at its default and
@@ -74,36 +111,21 @@ function argsFromForm() {
   return ["--stdin", ...FLAGS.map((flag) => `--${flag.name}=${form.elements[flag.name].value}`)];
 }
 
-// The line and column a decoder error names, as "(line L:C)".
+// The line and column a decoder error names, as "(line L:C)": underlined
+// and selected in the document, and shown in context.
 function markPosition(message) {
   marker.hidden = true;
+  editors.clearError();
   const found = /\(line (\d+):(\d+)\)/.exec(message);
   if (!found || (file !== null && !file.whole)) {
     return;
   }
   const [line, column] = [Number(found[1]), Number(found[2])];
-  const lines = input.value.split("\n");
-  if (line < 1 || line > lines.length) {
+  const place = editors.markError(line, column, message.trim());
+  if (place === null) {
     return;
   }
-  // Columns count characters; the text area counts UTF-16 units, two for a
-  // character past U+FFFF.
-  const text = lines[line - 1];
-  let unit = 0;
-  let characters = 0;
-  for (const character of text) {
-    if (characters === column - 1) {
-      break;
-    }
-    unit += character.length;
-    characters += 1;
-  }
-  const start = lines.slice(0, line - 1).reduce((n, l) => n + l.length + 1, 0) + unit;
-  input.focus();
-  const marked = String.fromCodePoint(text.codePointAt(unit) ?? 0x20);
-  const after = unit + marked.length;
-  input.setSelectionRange(start, Math.min(start + marked.length, input.value.length));
-  marker.textContent = `Line ${line}, column ${column}: ${text.slice(Math.max(0, unit - 30), unit)}⟦${marked}⟧${text.slice(after, after + 30)}`;
+  marker.textContent = `Line ${line}, column ${column}: ${place.before}⟦${place.marked}⟧${place.after}`;
   marker.hidden = false;
   $("goto").hidden = false;
 }
@@ -144,7 +166,7 @@ function show({ id, status, head, size, errors: text, milliseconds: moduleMillis
   errors.textContent = text;
   errors.hidden = text === "";
   markPosition(text);
-  output.value = new TextDecoder().decode(head);
+  editors.setOutput(new TextDecoder().decode(head));
   outputNote.textContent =
     size > head.length
       ? `Showing the first ${head.length.toLocaleString()} of ${size.toLocaleString()} bytes: download for the whole document.`
@@ -161,13 +183,20 @@ worker.onmessage = ({ data }) => {
     wholeOutputs.delete(data.id);
   } else {
     show(data);
+    if (queued) {
+      run();
+    }
   }
 };
 
 function run() {
+  clearTimeout(typing);
   if (convert.disabled) {
+    // The run under way ends first; then this one.
+    queued = true;
     return;
   }
+  queued = false;
   started = performance.now();
   convert.disabled = copy.disabled = download.disabled = true;
   busy.hidden = false;
@@ -185,21 +214,17 @@ function run() {
     worker.postMessage({ ...message, input: null });
   } else {
     // Typed or pasted text: the bytes of what the user sees.
-    const bytes = new TextEncoder().encode(input.value);
+    const bytes = new TextEncoder().encode(editors.text());
     worker.postMessage({ ...message, input: bytes }, [bytes.buffer]);
   }
 }
 
 convert.addEventListener("click", run);
 form.addEventListener("submit", (event) => event.preventDefault());
-input.addEventListener("keydown", (event) => {
-  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
-    event.preventDefault();
-    run();
-  }
-});
+// Changed options convert again as typing does.
+form.addEventListener("input", runSoon);
 
-// An opened or dropped file converts from its own bytes. The box shows it
+// An opened or dropped file converts from its own bytes. The editor shows it
 // as UTF-8 text, a byte-order mark included, when it is that and small;
 // otherwise a read-only preview of its start.
 async function load(chosen) {
@@ -223,13 +248,11 @@ async function load(chosen) {
     worker.postMessage({ file: chosen });
     file = { blob: chosen, whole: text !== null };
     if (text !== null) {
-      input.value = text;
-      input.readOnly = false;
+      editors.setText(text);
       $("edit").hidden = true;
     } else {
       const preview = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await chosen.slice(0, SHOWN_BYTES).arrayBuffer());
-      input.value = `${preview}${chosen.size > SHOWN_BYTES ? "\n…" : ""}`;
-      input.readOnly = true;
+      editors.setText(`${preview}${chosen.size > SHOWN_BYTES ? "\n…" : ""}`, true);
       $("edit").hidden = chosen.size <= BIG_FILE_BYTES;
     }
     statusLine.textContent = "";
@@ -241,49 +264,32 @@ async function load(chosen) {
   }
 }
 
-// Editing leaves the file: the box's text is the document from then on.
-input.addEventListener("input", () => {
-  if (file !== null && file.whole) {
-    file = null;
-  }
-});
-
-// A big file's text box shows its start only; editing takes it in whole, as
+// A big file's editor shows its start only; editing takes it in whole, as
 // long as it is UTF-8 text.
 $("edit").addEventListener("click", async () => {
   if (file === null) {
     return;
   }
   try {
-    input.value = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(await file.blob.arrayBuffer());
+    editors.setText(new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(await file.blob.arrayBuffer()));
   } catch (error) {
     statusLine.textContent = `The file cannot be edited here: ${error.message}`;
     statusLine.className = "failed";
     return;
   }
   file = null;
-  input.readOnly = false;
   $("edit").hidden = true;
-  input.focus();
 });
 $("file").addEventListener("change", (event) => {
   if (event.target.files[0]) {
     void load(event.target.files[0]);
   }
 });
-input.addEventListener("dragover", (event) => event.preventDefault());
-input.addEventListener("drop", (event) => {
-  event.preventDefault();
-  if (event.dataTransfer.files[0]) {
-    void load(event.dataTransfer.files[0]);
-  }
-});
 $("example").addEventListener("click", async () => {
   file = null;
   statusLine.textContent = "";
-  input.readOnly = false;
   $("edit").hidden = true;
-  input.value = await (await fetch("example.json")).text();
+  editors.setText(await (await fetch("example.json")).text());
   $("file-name").textContent = "example.json";
 });
 $("goto").addEventListener("click", () => markPosition(result?.errors ?? ""));

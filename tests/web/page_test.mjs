@@ -55,7 +55,7 @@ try {
   let runs = 0;
   const convert = async (text, options = {}) => {
     if (text !== null) {
-      await page.$eval("#input", (element, value) => (element.value = value), text);
+      await page.evaluate((value) => window.ruleshift.setDocument(value), text);
     }
     for (const [name, value] of Object.entries(options)) {
       await page.$eval(`[name=${name}]`, (element, v) => (element.value = v), value);
@@ -74,15 +74,16 @@ try {
         shownErrors: document.querySelector("#errors").textContent,
         statusLine: document.querySelector("#status").textContent,
         marker: document.querySelector("#marker").hidden ? null : document.querySelector("#marker").textContent,
-        selection: [document.querySelector("#input").selectionStart, document.querySelector("#input").selectionEnd],
+        selection: window.ruleshift.selection(),
+        underlined: [...document.querySelectorAll("#input .cm-lintRange-error")].map((e) => e.textContent).join(""),
       };
     });
   };
 
   // The example, loaded by its button.
   await page.click("#example");
-  await page.waitForFunction(() => document.querySelector("#input").value.includes("assertions"));
-  const example = await page.$eval("#input", (element) => element.value);
+  await page.waitForFunction(() => window.ruleshift.documentText().includes("assertions"));
+  const example = await page.evaluate(() => window.ruleshift.documentText());
   let got = await convert(example);
   let want = nativeRun(example);
   check("the example converts", got.status === 0 && got.sha === sha(want.out), JSON.stringify(got));
@@ -100,6 +101,18 @@ try {
   const offset = bad.split("\n").slice(0, line - 1).reduce((n, l) => n + l.length + 1, 0) + Number(column) - 1;
   check("its position is marked", got.marker !== null && got.marker.startsWith(`Line ${line}, column ${column}`) &&
     got.selection[0] === offset, JSON.stringify([got.marker, got.selection, offset]));
+  check("its position is underlined", got.underlined === "5", JSON.stringify(got.underlined));
+
+  // Typing converts a small document a moment after the last key, without
+  // Convert.
+  await page.evaluate(() => window.ruleshift.setDocument(""));
+  await page.click("#input .cm-content");
+  await page.keyboard.type('{"assertions": [{"expected": true}]}');
+  runs += 1;
+  await page.waitForFunction((n) => document.body.dataset.runs === String(n), { timeout: 120000 }, runs);
+  const typed = await page.evaluate(() => [window.ruleshift.result.status, window.ruleshift.outputText()]);
+  want = nativeRun('{"assertions": [{"expected": true}]}');
+  check("typing converts as you type", typed[0] === 0 && typed[1] === want.out.toString(), JSON.stringify(typed));
 
   // The position counts characters: a two-byte one and one past U+FFFF (two
   // UTF-16 units) before the error.
@@ -176,7 +189,7 @@ try {
   await noClipboard.evaluateOnNewDocument(() => Object.defineProperty(navigator, "clipboard", { value: undefined }));
   await noClipboard.goto(url);
   await noClipboard.click("#example");
-  await noClipboard.waitForFunction(() => document.querySelector("#input").value.includes("assertions"));
+  await noClipboard.waitForFunction(() => window.ruleshift.documentText().includes("assertions"));
   await noClipboard.click("#convert");
   await noClipboard.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
   await noClipboard.click("#copy");
@@ -191,7 +204,7 @@ try {
   await noWorker.setRequestInterception(true);
   noWorker.on("request", (request) => (request.url().endsWith("/worker.js") ? request.abort() : request.continue()));
   await noWorker.goto(url);
-  await noWorker.$eval("#input", (element) => (element.value = "{}"));
+  await noWorker.evaluate(() => window.ruleshift.setDocument("{}"));
   await noWorker.click("#convert");
   await noWorker.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
   const failed = await noWorker.$eval("#status", (element) => element.textContent);
@@ -204,13 +217,13 @@ try {
   await fromFile.goto(`file://${fs.realpathSync(folder)}/index.html`);
   const serveShown = await fromFile.$eval("#serve", (element) => getComputedStyle(element).display !== "none");
   check("opened as a file, the page says how to serve it", serveShown);
-  await fromFile.$eval("#input", (element) => (element.value = "kept"));
+  await fromFile.evaluate(() => (document.body.dataset.kept = "kept"));
   await fromFile.$eval("#convert", (element) => {
     element.disabled = false;
     element.click();
   });
   await fromFile.$eval("#form", (element) => element.requestSubmit());
-  const kept = await fromFile.$eval("#input", (element) => element.value);
+  const kept = await fromFile.evaluate(() => document.body.dataset.kept);
   check("opened as a file, Convert does not reload the page", kept === "kept", kept);
   await fromFile.close();
 } finally {

@@ -1,0 +1,109 @@
+// The page's two views of text, on CodeMirror 6 (bundled by the build into
+// the page's editor.js): the document, with line numbers, JSON
+// highlighting and the program's error underlined where it names it, and
+// the output, read-only. The page talks to them through the functions
+// below and nothing else.
+import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { json } from "@codemirror/lang-json";
+import { bracketMatching, defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { lintGutter, setDiagnostics } from "@codemirror/lint";
+import { Compartment, EditorSelection, EditorState } from "@codemirror/state";
+import { EditorView, drawSelection, highlightActiveLine, keymap, lineNumbers } from "@codemirror/view";
+
+// `input` and `output` are the elements the views go into; `onEdit` is
+// called after the user changes the document, `onRun` on Ctrl+Enter (or
+// Cmd+Enter), `onDrop` with a file dropped onto the document.
+export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
+  const editable = new Compartment();
+  const common = [lineNumbers(), drawSelection(), syntaxHighlighting(defaultHighlightStyle), json(), EditorView.lineWrapping];
+  const documentView = new EditorView({
+    parent: input,
+    state: EditorState.create({
+      extensions: [
+        ...common,
+        history(),
+        bracketMatching(),
+        highlightActiveLine(),
+        lintGutter(),
+        editable.of([]),
+        keymap.of([{ key: "Mod-Enter", run: () => (onRun(), true) }, ...defaultKeymap, ...historyKeymap]),
+        EditorView.contentAttributes.of({ "aria-label": label, spellcheck: "false" }),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged && update.transactions.some((t) => t.isUserEvent("input") || t.isUserEvent("delete") ||
+            t.isUserEvent("undo") || t.isUserEvent("redo") || t.isUserEvent("move"))) {
+            onEdit();
+          }
+        }),
+        EditorView.domEventHandlers({
+          dragover: (event) => event.preventDefault(),
+          drop: (event) => {
+            const file = event.dataTransfer?.files[0];
+            if (!file) {
+              return false;
+            }
+            event.preventDefault();
+            onDrop(file);
+            return true;
+          },
+        }),
+      ],
+    }),
+  });
+  const outputView = new EditorView({
+    parent: output,
+    state: EditorState.create({
+      extensions: [...common, EditorState.readOnly.of(true), EditorView.contentAttributes.of({ "aria-label": "Decision assertions" })],
+    }),
+  });
+
+  const replace = (view, text) => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+
+  return {
+    text: () => documentView.state.doc.toString(),
+    // Replaces the document; a read-only one is a preview the user cannot
+    // edit.
+    setText(text, readOnly = false) {
+      documentView.dispatch({
+        changes: { from: 0, to: documentView.state.doc.length, insert: text },
+        effects: editable.reconfigure(readOnly ? EditorState.readOnly.of(true) : []),
+      });
+      documentView.dispatch(setDiagnostics(documentView.state, []));
+    },
+    // Underlines and selects the character at `line` and `column` (both
+    // from 1; the column counts characters) with `message`; yields the
+    // document's text around it, or null when the document has no such
+    // place.
+    markError(line, column, message) {
+      const doc = documentView.state.doc;
+      if (line < 1 || line > doc.lines) {
+        return null;
+      }
+      const { from, text } = doc.line(line);
+      let unit = 0;
+      let characters = 0;
+      for (const character of text) {
+        if (characters === column - 1) {
+          break;
+        }
+        unit += character.length;
+        characters += 1;
+      }
+      const marked = String.fromCodePoint(text.codePointAt(unit) ?? 0x20);
+      const start = from + unit;
+      const end = Math.min(start + marked.length, doc.length);
+      documentView.dispatch({
+        selection: EditorSelection.single(start, end),
+        scrollIntoView: true,
+      });
+      documentView.dispatch(setDiagnostics(documentView.state, [{ from: start, to: end, severity: "error", message }]));
+      documentView.focus();
+      return { before: text.slice(Math.max(0, unit - 30), unit), marked, after: text.slice(unit + marked.length, unit + marked.length + 30) };
+    },
+    clearError() {
+      documentView.dispatch(setDiagnostics(documentView.state, []));
+    },
+    selection: () => [documentView.state.selection.main.from, documentView.state.selection.main.to],
+    setOutput: (text) => replace(outputView, text),
+    outputText: () => outputView.state.doc.toString(),
+  };
+}
