@@ -64,10 +64,7 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
   const decoder = new TextDecoder();
   const argv = ["ruleshift", ...args].map((a) => encoder.encode(`${a}\0`));
   const environ = Object.entries(env).map(([k, v]) => encoder.encode(`${k}=${v}\0`));
-  // Open descriptors past the standard three and the root.
-  const open = new Map();
   const stdinSize = stdin?.size;
-  let nextFd = PREOPEN + 1;
   let memory = null;
   const view = () => new DataView(memory.buffer);
   const bytes = (ptr, len) => new Uint8Array(memory.buffer, ptr, len);
@@ -104,6 +101,20 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
     v.setBigUint64(ptr + 32, BigInt(size), true);
   };
 
+  // The descriptor table: each descriptor's file type, size(), and the
+  // read(n), write(bytes) and close() it allows; a preopened directory
+  // names its path. The standard three, the root at PREOPEN when there is a
+  // file system, then the files the program opens.
+  const fds = [
+    { type: stdinSize === undefined ? "character" : "file", size: () => stdinSize ?? 0, read: stdin && ((n) => stdin.read(n)) },
+    { type: "character", size: () => 0, write: stdout && ((b) => stdout.write(b)) },
+    { type: "character", size: () => 0, write: stderr && ((b) => stderr.write(b)) },
+  ];
+  if (files !== null) {
+    fds[PREOPEN] = { type: "directory", size: () => 0, preopen: "/" };
+  }
+  const root = (fd) => fd === PREOPEN && fds[PREOPEN]?.preopen !== undefined;
+
   const imports = {
     args_sizes_get: (countPtr, sizePtr) => putSizes(argv, countPtr, sizePtr),
     args_get: (ptrs, buf) => putList(argv, ptrs, buf),
@@ -121,7 +132,7 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       throw new Exit(code);
     },
     fd_prestat_get: (fd, ptr) => {
-      if (fd !== PREOPEN || files === null) {
+      if (!root(fd)) {
         return ERRNO.BADF;
       }
       view().setUint8(ptr, 0);
@@ -129,56 +140,44 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       return ERRNO.SUCCESS;
     },
     fd_prestat_dir_name: (fd, ptr, len) => {
-      if (fd !== PREOPEN || files === null) {
+      if (!root(fd)) {
         return ERRNO.BADF;
       }
-      bytes(ptr, len).set(encoder.encode("/").subarray(0, len));
+      bytes(ptr, len).set(encoder.encode(fds[fd].preopen).subarray(0, len));
       return ERRNO.SUCCESS;
     },
     fd_fdstat_get: (fd, ptr) => {
-      let type = "character";
-      if (fd === 0 && stdinSize !== undefined) {
-        type = "file";
-      } else if (fd === PREOPEN && files !== null) {
-        type = "directory";
-      } else if (open.has(fd)) {
-        type = open.get(fd).type;
-      } else if (fd > 2) {
+      const entry = fds[fd];
+      if (!entry) {
         return ERRNO.BADF;
       }
       bytes(ptr, 24).fill(0);
-      view().setUint8(ptr, FILETYPE[type]);
+      view().setUint8(ptr, FILETYPE[entry.type]);
       view().setBigUint64(ptr + 8, ALL_RIGHTS, true);
       view().setBigUint64(ptr + 16, ALL_RIGHTS, true);
       return ERRNO.SUCCESS;
     },
     fd_filestat_get: (fd, ptr) => {
-      if (fd === 0 && stdinSize !== undefined) {
-        putFilestat(ptr, "file", stdinSize);
-      } else if (fd <= 2) {
-        putFilestat(ptr, "character", 0);
-      } else if (fd === PREOPEN && files !== null) {
-        putFilestat(ptr, "directory", 0);
-      } else if (open.has(fd)) {
-        const entry = open.get(fd);
-        putFilestat(ptr, entry.type, entry.handle.size());
-      } else {
+      const entry = fds[fd];
+      if (!entry) {
         return ERRNO.BADF;
       }
+      putFilestat(ptr, entry.type, entry.size());
       return ERRNO.SUCCESS;
     },
-    fd_seek: (fd) => (fd <= 2 || open.has(fd) ? ERRNO.SPIPE : ERRNO.BADF),
+    fd_seek: (fd) => (fds[fd] && !fds[fd].preopen ? ERRNO.SPIPE : ERRNO.BADF),
     fd_close: (fd) => {
-      if (!open.has(fd)) {
+      const entry = fds[fd];
+      if (!entry?.close) {
         return ERRNO.BADF;
       }
-      const failed = open.get(fd).handle.close();
-      open.delete(fd);
+      delete fds[fd];
+      const failed = entry.close();
       return failed ? errno(failed) : ERRNO.SUCCESS;
     },
     fd_read: (fd, iovs, count, nreadPtr) => {
-      const source = fd === 0 ? stdin : open.get(fd)?.handle;
-      if (!source || fd === 1 || fd === 2) {
+      const source = fds[fd];
+      if (!source?.read) {
         return ERRNO.BADF;
       }
       let total = 0;
@@ -197,8 +196,8 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       return ERRNO.SUCCESS;
     },
     fd_write: (fd, iovs, count, nwrittenPtr) => {
-      const sink = fd === 1 ? stdout : fd === 2 ? stderr : open.get(fd)?.handle;
-      if (!sink || fd === 0) {
+      const sink = fds[fd];
+      if (!sink?.write) {
         return ERRNO.BADF;
       }
       let total = 0;
@@ -213,7 +212,7 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       return ERRNO.SUCCESS;
     },
     path_filestat_get: (fd, _flags, pathPtr, pathLen, ptr) => {
-      if (fd !== PREOPEN || files === null) {
+      if (!root(fd)) {
         return ERRNO.BADF;
       }
       const stat = files.stat(text(pathPtr, pathLen));
@@ -224,7 +223,7 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       return ERRNO.SUCCESS;
     },
     path_open: (fd, _dirflags, pathPtr, pathLen, oflags, rightsBase, _inheriting, _fdflags, fdPtr) => {
-      if (fd !== PREOPEN || files === null) {
+      if (!root(fd)) {
         return ERRNO.BADF;
       }
       const path = text(pathPtr, pathLen);
@@ -238,8 +237,18 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       if (typeof handle === "string") {
         return errno(handle);
       }
-      const opened = nextFd++;
-      open.set(opened, { handle, type: handle.type ?? "file" });
+      // The lowest free descriptor past the root, as a system gives.
+      let opened = PREOPEN + 1;
+      while (fds[opened]) {
+        opened += 1;
+      }
+      fds[opened] = {
+        type: handle.type ?? "file",
+        size: () => handle.size(),
+        read: (n) => handle.read(n),
+        write: (b) => handle.write(b),
+        close: () => handle.close(),
+      };
       view().setUint32(fdPtr, opened, true);
       return ERRNO.SUCCESS;
     },
