@@ -211,12 +211,24 @@ try {
   check("a worker that cannot load is reported", failed.startsWith("The converter could not be loaded"), failed);
   await noWorker.close();
 
-  // Opened from the file system: a message says how to serve the page, and
-  // Convert never submits the form (which would reload and lose the text).
+  // Opened from the file system: the page converts where the browser runs
+  // its module from a file (Firefox), and where it does not (Chromium) a
+  // message says how to serve it; Convert never submits the form (which
+  // would reload and lose the text).
   const fromFile = await browser.newPage();
   await fromFile.goto(`file://${fs.realpathSync(folder)}/index.html`);
-  const serveShown = await fromFile.$eval("#serve", (element) => getComputedStyle(element).display !== "none");
-  check("opened as a file, the page says how to serve it", serveShown);
+  const [started, serveShown] = await fromFile.evaluate(() =>
+    [window.ruleshift !== undefined, getComputedStyle(document.querySelector("#serve")).display !== "none"]);
+  if (started) {
+    await fromFile.evaluate((text) => window.ruleshift.setDocument(text), example);
+    await fromFile.click("#convert");
+    await fromFile.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
+    const fileRun = await fromFile.evaluate(() => [window.ruleshift.result.status, window.ruleshift.outputText()]);
+    check("opened as a file, the page converts", !serveShown && fileRun[0] === 0 &&
+      fileRun[1] === nativeRun(example).out.toString(), JSON.stringify(fileRun));
+  } else {
+    check("opened as a file, the page says how to serve it", serveShown);
+  }
   await fromFile.evaluate(() => (document.body.dataset.kept = "kept"));
   await fromFile.$eval("#convert", (element) => {
     element.disabled = false;
