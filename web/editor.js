@@ -7,7 +7,7 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { json } from "@codemirror/lang-json";
 import { bracketMatching, defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
-import { Compartment, EditorSelection, EditorState } from "@codemirror/state";
+import { Compartment, EditorSelection, EditorState, Transaction } from "@codemirror/state";
 import { EditorView, drawSelection, highlightActiveLine, keymap, lineNumbers } from "@codemirror/view";
 
 // `input` and `output` are the elements the views go into; `onEdit` is
@@ -28,9 +28,10 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
         editable.of([]),
         keymap.of([{ key: "Mod-Enter", run: () => (onRun(), true) }, ...defaultKeymap, ...historyKeymap]),
         EditorView.contentAttributes.of({ "aria-label": label, spellcheck: "false" }),
+        // A change the user made (typing, pasting, deleting, undoing):
+        // the page's own replacements carry no user event.
         EditorView.updateListener.of((update) => {
-          if (update.docChanged && update.transactions.some((t) => t.isUserEvent("input") || t.isUserEvent("delete") ||
-            t.isUserEvent("undo") || t.isUserEvent("redo") || t.isUserEvent("move"))) {
+          if (update.docChanged && update.transactions.some((t) => t.annotation(Transaction.userEvent) !== undefined)) {
             onEdit();
           }
         }),
