@@ -33,6 +33,10 @@ const AS_YOU_TYPE_DELAY_MS = 300;
 let file = null;
 let typing = null;
 
+// The worker first: it starts compiling the module while the page builds
+// its editors.
+const worker = new Worker(new URL("worker.js", import.meta.url), { type: "module" });
+
 // A run a moment after the last change, for a small typed document.
 function runSoon() {
   clearTimeout(typing);
@@ -55,7 +59,6 @@ const editors = createEditors({
   onRun: () => run(),
   onDrop: (dropped) => void load(dropped),
 });
-const worker = new Worker(new URL("worker.js", import.meta.url), { type: "module" });
 // A worker that cannot start leaves nothing to wait for: a run says so at
 // once.
 let workerFailure = null;
