@@ -61,6 +61,8 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
 
   return {
     text: () => documentView.state.doc.toString(),
+    // The document's length in UTF-16 units, without making its text.
+    length: () => documentView.state.doc.length,
     // Replaces the document; a read-only one is a preview the user cannot
     // edit.
     setText(text, readOnly = false) {

@@ -40,7 +40,7 @@ const worker = new Worker(new URL("worker.js", import.meta.url), { type: "module
 // A run a moment after the last change, for a small typed document.
 function runSoon() {
   clearTimeout(typing);
-  if (file === null && editors.text().length < AS_YOU_TYPE_BYTES) {
+  if (file === null && editors.length() < AS_YOU_TYPE_BYTES) {
     typing = setTimeout(run, AS_YOU_TYPE_DELAY_MS);
   }
 }
