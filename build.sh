@@ -510,14 +510,16 @@ npm_packages() {
     console.log(JSON.stringify({
       name: "ruleshift", version,
       description: "Converts directory relation checks into authorizer decision requests",
-      license: "Apache-2.0", type: "module", bin: { ruleshift: "bin/ruleshift.js" },
+      license: "Apache-2.0", type: "module",
+      bin: { ruleshift: "bin/ruleshift.js", "ruleshift-wasm": "bin/ruleshift-wasm.js" },
+      scripts: { postinstall: "node lib/install.js" },
       engines: { node: ">=18" },
       optionalDependencies: Object.fromEntries(optional.map((name) => [name, version])),
     }, null, 2));' "$ver" "${optional[@]}" >"$pkg/package.json"
   # npm pack fixes the times; the modes are the files' own, whatever the
   # umask of the clone.
   chmod -R u=rwX,go=rX "$stage"
-  chmod 755 "$stage"/ruleshift/bin/ruleshift.js "$stage"/*/bin/ruleshift "$stage"/*/bin/ruleshift.exe 2>/dev/null || true
+  chmod 755 "$stage"/ruleshift/bin/*.js "$stage"/*/bin/ruleshift "$stage"/*/bin/ruleshift.exe 2>/dev/null || true
   for pkg in "$stage"/*/; do
     (cd "$out" && npm pack "$OLDPWD/$pkg" --silent >/dev/null)
   done
@@ -566,8 +568,8 @@ npm_signal_test() {
 }
 
 # The packed packages installed offline into an empty project, then the
-# end-to-end suite through its `ruleshift` command: once taking the native
-# program, once the module (RULESHIFT_WASM=1).
+# end-to-end suite through its commands: `ruleshift`, which the install
+# step made the native program itself, and `ruleshift-wasm`, the module.
 test_npm() {
   local project=$PWD/build-npm/project route
   npm_packages "" build-npm/dist 0.0.0 >/dev/null
@@ -579,8 +581,13 @@ test_npm() {
     local launcher=$PWD/build-npm/$route platform=linux-amd64
     if [[ $route == module ]]; then
       platform=wasi-wasm32
-      printf '#!/bin/sh\nRULESHIFT_WASM=1 exec %q "$@"\n' "$project/node_modules/.bin/ruleshift" >"$launcher"
+      printf '#!/bin/sh\nexec %q "$@"\n' "$project/node_modules/.bin/ruleshift-wasm" >"$launcher"
     else
+      # The install step put the program itself in the command's place.
+      if ! cmp -s "$(readlink -f "$project/node_modules/.bin/ruleshift")" build/ruleshift; then
+        echo "npm: the installed ruleshift command is not the native program" >&2
+        return 1
+      fi
       printf '#!/bin/sh\nexec %q "$@"\n' "$project/node_modules/.bin/ruleshift" >"$launcher"
     fi
     chmod +x "$launcher"

@@ -1,58 +1,15 @@
 #!/usr/bin/env node
 // The ruleshift command: the native program of this platform when its
 // package is installed, otherwise the WebAssembly module in this process.
-// RULESHIFT_WASM=1 chooses the module whatever is installed.
-import { spawn } from "node:child_process";
-import fs from "node:fs";
-import { createRequire } from "node:module";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
-
-import { runModule } from "../lib/node_host.js";
-import { run } from "../lib/wasi.js";
+// RULESHIFT_WASM=1 chooses the module whatever is installed. Where the
+// install step could put the native program in this file's place, this
+// file is that program and none of this runs.
+import { nativeProgram, runNative, runWasm } from "../lib/command.js";
 
 const args = process.argv.slice(2);
-const here = path.dirname(fileURLToPath(import.meta.url));
-
-// The native program's path, from the platform's own package, or null.
-function nativeProgram() {
-  if (process.env.RULESHIFT_WASM === "1") {
-    return null;
-  }
-  const name = `@ruleshift/${process.platform}-${process.arch}`;
-  const file = process.platform === "win32" ? "bin/ruleshift.exe" : "bin/ruleshift";
-  try {
-    return createRequire(import.meta.url).resolve(`${name}/${file}`);
-  } catch {
-    return null;
-  }
-}
-
-const program = nativeProgram();
+const program = process.env.RULESHIFT_WASM === "1" ? null : nativeProgram();
 if (program === null) {
-  const module = new WebAssembly.Module(fs.readFileSync(path.join(here, "..", "ruleshift.wasm")));
-  process.exitCode = runModule(run, module, args);
+  runWasm(args);
 } else {
-  // The program's own streams are this process's; its status, or the signal
-  // that ended it, is this process's too. An interrupt or termination does
-  // not end this process while the program runs: from a terminal it reaches
-  // the program as well, whose own handling decides, and sent to this
-  // process alone it leaves the run to finish, as the program would.
-  const child = spawn(program, args, { stdio: "inherit", windowsHide: true });
-  const ignore = () => {};
-  process.on("SIGINT", ignore);
-  process.on("SIGTERM", ignore);
-  child.on("error", (error) => {
-    process.stderr.write(`ruleshift: cannot start ${program}: ${error.message}\n`);
-    process.exitCode = 1;
-  });
-  child.on("exit", (code, signal) => {
-    process.off("SIGINT", ignore);
-    process.off("SIGTERM", ignore);
-    if (signal !== null) {
-      process.kill(process.pid, signal);
-      return;
-    }
-    process.exitCode = code;
-  });
+  runNative(program, args);
 }

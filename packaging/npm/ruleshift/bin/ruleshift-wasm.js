@@ -1,0 +1,5 @@
+#!/usr/bin/env node
+// The ruleshift command on its WebAssembly module, whatever is installed.
+import { runWasm } from "../lib/command.js";
+
+runWasm(process.argv.slice(2));
