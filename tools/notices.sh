@@ -28,7 +28,7 @@ shift 5
 mapfile -t files < <({
   sed -n 's/^\(.*[[:space:]]\)\{0,1\}\(\/[^ ()]*\.a\)(.*/\2/p' "$map"
   sed -n 's/^LOAD \(\/[^ ]*\.o\)$/\1/p' "$map"
-} | while read -r f; do readlink -f "$f"; done | sort -u)
+} | sort -u | while read -r f; do readlink -f "$f"; done | sort -u)
 
 # The library a file belongs to and its licence, as "name|SPDX".
 gcc_exception="GPL-3.0-or-later WITH GCC-exception-3.1"
