@@ -4,8 +4,9 @@
 //   const status = run(module, { args, env, stdin, stdout, stderr, files, memory });
 //
 // `module` is a compiled WebAssembly.Module; `args` the command line after the
-// program's name; `stdin.read(n)` yields up to n bytes (an empty array at the
-// end), and `stdin.size`, when given, makes standard input a regular file of
+// program's name; `stdin.read(into)` places up to `into.length` bytes in
+// `into` (a view of the program's memory, valid during the call only) and
+// yields how many (0 at the end), and `stdin.size`, when given, makes standard input a regular file of
 // that many bytes (as a shell's `< file` does), which the program then reads
 // in one piece; `stdout.write(bytes)` and `stderr.write(bytes)` take bytes
 // (a view that is valid during the call only) and yield a WASI errno name on
@@ -102,11 +103,11 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
   };
 
   // The descriptor table: each descriptor's file type, size(), and the
-  // read(n), write(bytes) and close() it allows; a preopened directory
+  // read(into), write(bytes) and close() it allows; a preopened directory
   // names its path. The standard three, the root at PREOPEN when there is a
   // file system, then the files the program opens.
   const fds = [
-    { type: stdinSize === undefined ? "character" : "file", size: () => stdinSize ?? 0, read: stdin && ((n) => stdin.read(n)) },
+    { type: stdinSize === undefined ? "character" : "file", size: () => stdinSize ?? 0, read: stdin && ((into) => stdin.read(into)) },
     { type: "character", size: () => 0, write: stdout && ((b) => stdout.write(b)) },
     { type: "character", size: () => 0, write: stderr && ((b) => stderr.write(b)) },
   ];
@@ -181,14 +182,15 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
         return ERRNO.BADF;
       }
       let total = 0;
+      // Straight into the program's memory: a big file is not copied, and
+      // its pages are touched once.
       for (const target of iovecs(iovs, count)) {
-        const got = source.read(target.length);
+        const got = source.read(target);
         if (typeof got === "string") {
           return errno(got);
         }
-        target.set(got);
-        total += got.length;
-        if (got.length < target.length) {
+        total += got;
+        if (got < target.length) {
           break;
         }
       }
@@ -245,7 +247,7 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       fds[opened] = {
         type: handle.type ?? "file",
         size: () => handle.size(),
-        read: (n) => handle.read(n),
+        read: (into) => handle.read(into),
         write: (b) => handle.write(b),
         close: () => handle.close(),
       };

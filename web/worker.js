@@ -98,10 +98,11 @@ async function convert({ id, input, args, shown }) {
       memory,
       stdin: {
         size: bytes.length,
-        read(n) {
-          const chunk = bytes.subarray(offset, offset + n);
+        read(into) {
+          const chunk = bytes.subarray(offset, offset + into.length);
+          into.set(chunk);
           offset += chunk.length;
-          return chunk;
+          return chunk.length;
         },
       },
       stdout: { write: keep },
@@ -131,7 +132,7 @@ compiled.then(
     const status = run(module, {
       args: ["--version"],
       memory,
-      stdin: { size: 0, read: () => new Uint8Array(0) },
+      stdin: { size: 0, read: () => 0 },
       stdout: { write: (b) => void out.push(b.slice()) },
       stderr: { write: () => undefined },
     });

@@ -21,11 +21,10 @@ function retry(error) {
 }
 
 function reader(fd) {
-  return (n) => {
-    const buffer = Buffer.allocUnsafe(n);
+  return (into) => {
     for (;;) {
       try {
-        return buffer.subarray(0, fs.readSync(fd, buffer, 0, n, null));
+        return fs.readSync(fd, into, 0, into.length, null);
       } catch (error) {
         if (!retry(error)) {
           return errnoOf(error);
