@@ -184,15 +184,27 @@ configure_and_build() {
 jobs_flag() { echo "-j$(nproc)"; }
 
 # Runs the tests of build folder DIR (more ctest arguments may follow), then
-# names each test that was skipped, with its reason.
+# names each test that was skipped, with its reason, and each that failed
+# before it passed (see EMULATOR_RETRY).
 run_tests() {
   local dir=$1
   shift
   ctest --test-dir "$dir" --output-on-failure "$(jobs_flag)" "$@"
   awk '/^\[ RUN      \] / { name = $4 }
        skipped { print "skipped " name ": " $0; skipped = 0 }
-       / Skipped$/ { skipped = 1 }' "$dir/Testing/Temporary/LastTest.log"
+       / Skipped$/ { skipped = 1 }
+       /^[0-9]+\/[0-9]+ Test: / { test = $0; sub(/^[^:]*: /, "", test) }
+       /^Test Failed[.]$/ { failed[test] = 1 }
+       /^Test Passed[.]$/ && failed[test] { print "passed on its second run: " test; delete failed[test] }' \
+    "$dir/Testing/Temporary/LastTest.log"
 }
+
+# The tests of a program that runs under an emulator (wine, qemu, node) get
+# a second run when they fail: now and then, on a busy machine, wine starts
+# no program at all (an empty output within 40 ms, where a start takes 100),
+# which says nothing of ours. The failed run's output is printed all the
+# same, and run_tests names each test that passed only the second time.
+EMULATOR_RETRY=(--repeat until-pass:2)
 
 # --- Building and testing a platform --------------------------------------------
 
@@ -219,10 +231,10 @@ test_platform() {
   fi
   build_platform "$name" -DRULESHIFT_TESTS=ON
   [[ ${BEFORE_TESTS[$name]} == - ]] || "${BEFORE_TESTS[$name]}" "$dir"
-  run_tests "$dir"
+  run_tests "$dir" "${EMULATOR_RETRY[@]}"
   TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$PWD/$dir/launch" \
     -DRULESHIFT_E2E_PLATFORM="$(cat "$dir/platform")" -DRULESHIFT_E2E_THROUGH_NODE=OFF
-  run_tests build-e2e
+  run_tests build-e2e "${EMULATOR_RETRY[@]}"
   [[ ${AFTER_TESTS[$name]} == - ]] || "${AFTER_TESTS[$name]}" "$dir"
 }
 
