@@ -3,11 +3,14 @@
 //   - the module's size, plain and gzipped (at most 1.5 MB and 400 KB),
 //     and the whole page (module, editor and the page's own files) gzipped
 //     (at most 600 KB);
-//   - a 100,000-assertion document converts in the page in at most 3x the
-//     native program's time (median of 5, each side; the page's first
-//     conversion of the opened file is shown apart, as it is the one that
-//     meets the program's fresh memory);
-//   - the page shows the example's first result within 1 s of load.
+//   - a 100,000-assertion document converts in the page, from Convert to the
+//     result shown, in at most 1.3x the native program's time (median of 5,
+//     each side; the page's first conversion of the opened file is shown
+//     apart, as it is the one that meets the program's fresh memory);
+//   - a 1 GB document: the whole wait, from Convert to the result shown
+//     (the worker reading the file and readying memory included), at most
+//     4x the native program's run on it;
+//   - the page shows the example's first result within 600 ms of load.
 //
 //   ./build.sh bench-web   (node web.mjs WEB-FOLDER NATIVE-PROGRAM, beside
 //                           tests/web/serve.mjs and puppeteer-core)
@@ -40,8 +43,41 @@ for (let i = 0; i < 100000; i++) {
   });
 }
 const text = JSON.stringify({ assertions }, null, 1);
-const input = `${fs.mkdtempSync("/tmp/ruleshift-web-bench-")}/in.json`;
+const work = fs.mkdtempSync("/tmp/ruleshift-web-bench-");
+const input = `${work}/in.json`;
 fs.writeFileSync(input, text);
+
+// A document of 1 GB (10^9 bytes, under the page's 1 GiB), the same shape
+// written compactly, a million assertions at a time.
+const bigInput = `${work}/big.json`;
+{
+  const fd = fs.openSync(bigInput, "w");
+  let written = fs.writeSync(fd, '{"assertions":[');
+  const element = (i) =>
+    JSON.stringify({
+      check: { object_type: "document", object_id: `doc-${i}`, relation: "can_read", subject_type: "user",
+        subject_id: `user-${i}@example.com` },
+      expected: i % 2 === 0,
+    });
+  for (let i = 0; ; ) {
+    const batch = [];
+    let size = 0;
+    for (; batch.length < 1000000; i++) {
+      const next = `${i === 0 ? "" : ","}${element(i)}`;
+      if (written + size + next.length + 2 > 1e9) {
+        break;
+      }
+      batch.push(next);
+      size += next.length;
+    }
+    written += fs.writeSync(fd, batch.join(""));
+    if (batch.length < 1000000) {
+      break;
+    }
+  }
+  fs.writeSync(fd, "]}");
+  fs.closeSync(fd);
+}
 
 const nativeTimes = [];
 for (let i = 0; i < 5; i++) {
@@ -50,12 +86,21 @@ for (let i = 0; i < 5; i++) {
   nativeTimes.push(performance.now() - started);
 }
 
+let bigNativeMs;
+{
+  const started = performance.now();
+  execFileSync(native, ["--input", bigInput, "--output", "/dev/null"]);
+  bigNativeMs = performance.now() - started;
+}
+
 const { url, server } = await serve(folder);
 const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true,
   args: ["--no-sandbox", "--disable-gpu"] });
 let firstResult;
 const pageTimes = [];
 const moduleTimes = [];
+let bigPageMs;
+let bigStatus;
 try {
   const page = await browser.newPage();
   // Load, then the example as a user would: its button, then Convert.
@@ -81,9 +126,26 @@ try {
     pageTimes.push(pageMs);
     moduleTimes.push(moduleMs);
   }
+
+  // The 1 GB document in a fresh page, as a user opening it would meet it.
+  const bigPage = await browser.newPage();
+  await bigPage.goto(url, { waitUntil: "domcontentloaded" });
+  await bigPage.waitForFunction(() => window.ruleshift !== undefined);
+  await (await bigPage.$("#file")).uploadFile(bigInput);
+  await bigPage.waitForFunction(() => document.querySelector("#file-name").textContent.includes("big.json"));
+  bigPageMs = await bigPage.evaluate(async () => {
+    const started = performance.now();
+    document.querySelector("#convert").click();
+    while (document.body.dataset.runs !== "1") {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return performance.now() - started;
+  });
+  bigStatus = await bigPage.evaluate(() => window.ruleshift.result?.status ?? document.querySelector("#status").textContent);
 } finally {
   await browser.close();
   server.close();
+  fs.rmSync(work, { recursive: true, force: true });
 }
 
 const [firstPageMs, firstModuleMs] = [pageTimes.shift(), moduleTimes.shift()];
@@ -95,8 +157,14 @@ row("module size", `${(size / 1e6).toFixed(2)} MB`, "<= 1.5 MB", size <= 1.5e6);
 row("module size, gzipped", `${(gzipped / 1e3).toFixed(0)} KB`, "<= 400 KB", gzipped <= 400e3);
 row("page, module and editor, gzipped", `${(pageGzipped / 1e3).toFixed(0)} KB`, "<= 600 KB", pageGzipped <= 600e3);
 row("100,000 assertions, native program", `${nativeMs.toFixed(0)} ms`, "", true);
-row("100,000 assertions, in the page (click to shown)", `${pageMs.toFixed(0)} ms`, `<= 3x native (${(pageMs / nativeMs).toFixed(2)}x)`, pageMs <= 3 * nativeMs);
+row("100,000 assertions, in the page (click to shown)", `${pageMs.toFixed(0)} ms`, `<= 1.3x native (${(pageMs / nativeMs).toFixed(2)}x)`, pageMs <= 1.3 * nativeMs);
 row("100,000 assertions, the module's run alone", `${moduleMs.toFixed(0)} ms`, `(${(moduleMs / nativeMs).toFixed(2)}x)`, true);
 row("  the first conversion of the file, page", `${firstPageMs.toFixed(0)} ms`, `(${(firstPageMs / nativeMs).toFixed(2)}x)`, true);
 row("  the first conversion of the file, module", `${firstModuleMs.toFixed(0)} ms`, `(${(firstModuleMs / nativeMs).toFixed(2)}x)`, true);
-row("the example's first result after load", `${firstResult.toFixed(0)} ms`, "<= 1000 ms", firstResult <= 1000);
+row("1 GB, native program", `${(bigNativeMs / 1000).toFixed(1)} s`, "", true);
+row("1 GB, in the page (the whole wait)", `${(bigPageMs / 1000).toFixed(1)} s`, `<= 4x native (${(bigPageMs / bigNativeMs).toFixed(2)}x)`,
+  bigPageMs <= 4 * bigNativeMs && bigStatus === 0);
+if (bigStatus !== 0) {
+  console.log(`  the 1 GB document did not convert in the page: ${bigStatus}`);
+}
+row("the example's first result after load", `${firstResult.toFixed(0)} ms`, "<= 600 ms", firstResult <= 600);
