@@ -87,7 +87,6 @@ async function convert({ id, input, args, shown }) {
   }
   const started = performance.now();
   memory ??= newMemory();
-  let offset = 0;
   outputSize = 0;
   lastId = id;
   const err = [];
@@ -96,15 +95,7 @@ async function convert({ id, input, args, shown }) {
     status = run(module, {
       args,
       memory,
-      stdin: {
-        size: bytes.length,
-        read(into) {
-          const chunk = bytes.subarray(offset, offset + into.length);
-          into.set(chunk);
-          offset += chunk.length;
-          return chunk.length;
-        },
-      },
+      stdin: source(bytes),
       stdout: { write: keep },
       stderr: { write: (b) => void err.push(b.slice()) },
     });
@@ -124,21 +115,47 @@ async function convert({ id, input, args, shown }) {
   ]);
 }
 
-// The version line, as `ruleshift --version` prints it.
+// Standard input from `bytes`, as a shell's `< file` gives it.
+function source(bytes) {
+  let offset = 0;
+  return {
+    size: bytes.length,
+    read(into) {
+      const chunk = bytes.subarray(offset, offset + into.length);
+      into.set(chunk);
+      offset += chunk.length;
+      return chunk.length;
+    },
+  };
+}
+
+const ignore = { write: () => undefined };
+// One assertion, for the run that readies the module (see below).
+const WARM_UP = new TextEncoder().encode(
+  '{"assertions":[{"check":{"object_type":"document","object_id":"d","relation":"can_read",' +
+    '"subject_type":"user","subject_id":"u"},"expected":true}]}',
+);
+
+// The version line, as `ruleshift --version` prints it. Then a conversion of
+// one assertion, its output dropped: the user's first run would otherwise
+// be the one that meets the module's memory untouched and its code not yet
+// run, which takes many times a later run's time.
 compiled.then(
   (module) => {
     memory ??= newMemory();
-    const out = [];
+    let line = "";
+    const decoder = new TextDecoder();
     const status = run(module, {
       args: ["--version"],
       memory,
-      stdin: { size: 0, read: () => 0 },
-      stdout: { write: (b) => void out.push(b.slice()) },
-      stderr: { write: () => undefined },
+      stdin: source(new Uint8Array(0)),
+      stdout: { write: (b) => void (line += decoder.decode(b, { stream: true })) },
+      stderr: ignore,
     });
     if (status === 0) {
-      void new Blob(out).text().then((text) => self.postMessage({ version: text.trim() }));
+      self.postMessage({ version: (line + decoder.decode()).trim() });
     }
+    run(module, { args: ["--stdin"], memory, stdin: source(WARM_UP), stdout: ignore, stderr: ignore });
   },
   () => {},
 );
