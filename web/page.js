@@ -16,8 +16,11 @@ const marker = $("marker");
 
 // What the page shows of a big output (the rest is in the download), and of
 // a big file: such a file is converted from its bytes, without a round trip
-// through the editor, which a document of megabytes would make slow.
-const SHOWN_BYTES = 256 << 10;
+// through the editor, which a document of megabytes would make slow. Some
+// 350 lines: the editor takes a moment for every kilobyte it is given (a
+// 100,000-assertion result was shown about 90 ms sooner with 16 KiB than with
+// 64 KiB, and 300 ms sooner than with 256 KiB).
+const SHOWN_BYTES = 16 << 10;
 const BIG_FILE_BYTES = 1 << 20;
 // The biggest document the page takes: the module's memory holds the input,
 // the rows and the output within its 4 GiB.
