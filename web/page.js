@@ -36,9 +36,13 @@ const AS_YOU_TYPE_DELAY_MS = 300;
 let file = null;
 let typing = null;
 
-// The worker first: it starts compiling the module while the page builds
-// its editors.
-const worker = new Worker(new URL("worker.js", import.meta.url), { type: "module" });
+// The worker the page's head started, or one started now.
+const early = window.ruleshiftWorker ?? {
+  worker: new Worker(new URL("worker.js", import.meta.url), { type: "module" }),
+  messages: [],
+  failed: false,
+};
+const worker = early.worker;
 
 // A run a moment after the last change, for a small typed document.
 function runSoon() {
@@ -65,12 +69,18 @@ const editors = createEditors({
 // A worker that cannot start leaves nothing to wait for: a run says so at
 // once.
 let workerFailure = null;
-worker.onerror = (event) => {
-  event.preventDefault();
+function workerFailed() {
   workerFailure = "The converter could not be loaded: reload the page, or serve it over HTTP.";
   statusLine.textContent = workerFailure;
   statusLine.className = "failed";
+}
+worker.onerror = (event) => {
+  event.preventDefault();
+  workerFailed();
 };
+if (early.failed) {
+  workerFailed();
+}
 let runs = 0;
 let started = 0;
 let queued = false;
@@ -181,7 +191,7 @@ function show({ id, status, head, size, errors: text, milliseconds: moduleMillis
   document.body.dataset.runs = String(++runs);
 }
 
-worker.onmessage = ({ data }) => {
+function heard(data) {
   if ("version" in data) {
     $("version").textContent = data.version;
   } else if ("whole" in data) {
@@ -193,7 +203,10 @@ worker.onmessage = ({ data }) => {
       run();
     }
   }
-};
+}
+worker.onmessage = ({ data }) => heard(data);
+// Before page.js ran, the worker can only have said its version.
+early.messages.forEach(heard);
 
 function run() {
   clearTimeout(typing);
