@@ -96,8 +96,10 @@ for (let i = 0; i < 5; i++) {
   nativeAllTimes.push(timed([native, "--input", input, "--output", "/dev/null"]));
 }
 
-const bigNativeMs = timed(oneCore([native, "--input", bigInput, "--output", "/dev/null"]));
-const bigNativeAllMs = timed([native, "--input", bigInput, "--output", "/dev/null"]);
+// Best of three each: the first run after the file was written is slower.
+const best = (args) => Math.min(...[0, 1, 2].map(() => timed(args)));
+const bigNativeMs = best(oneCore([native, "--input", bigInput, "--output", "/dev/null"]));
+const bigNativeAllMs = best([native, "--input", bigInput, "--output", "/dev/null"]);
 
 const { url, server } = await serve(folder);
 const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true,
@@ -109,13 +111,24 @@ let bigPageMs;
 let bigStatus;
 try {
   const page = await browser.newPage();
-  // Load, then the example as a user would: its button, then Convert.
+  // Load, then the example as a user would: its button, then Convert. The
+  // buttons are clicked from within the page, as the timed runs below are:
+  // puppeteer's own click waits for the element to stand still over
+  // several frames, which took it 450 ms in a fresh browser.
   await page.goto(url, { waitUntil: "domcontentloaded" });
-  await page.click("#example");
-  await page.waitForFunction(() => window.ruleshift.documentText() !== "");
-  await page.click("#convert");
-  await page.waitForFunction(() => document.body.dataset.runs === "1");
-  firstResult = await page.evaluate(() => performance.now());
+  firstResult = await page.evaluate(async () => {
+    const until = async (done) => {
+      while (!done()) {
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+    };
+    await until(() => window.ruleshift !== undefined);
+    document.querySelector("#example").click();
+    await until(() => window.ruleshift.documentText() !== "");
+    document.querySelector("#convert").click();
+    await until(() => document.body.dataset.runs === "1");
+    return performance.now();
+  });
 
   // A document of this size comes from a file.
   await (await page.$("#file")).uploadFile(input);
