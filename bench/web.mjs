@@ -36,14 +36,12 @@ const pageGzipped = fs
   .reduce((sum, name) => sum + gzipSync(fs.readFileSync(`${folder}/${name}`), { level: 9 }).length, 0);
 
 // The benchmarks' document shape: ids like user-N@example.com.
-const assertions = [];
-for (let i = 0; i < 100000; i++) {
-  assertions.push({
-    check: { object_type: "document", object_id: `doc-${i}`, relation: "can_read", subject_type: "user",
-      subject_id: `user-${i}@example.com` },
-    expected: i % 2 === 0,
-  });
-}
+const assertion = (i) => ({
+  check: { object_type: "document", object_id: `doc-${i}`, relation: "can_read", subject_type: "user",
+    subject_id: `user-${i}@example.com` },
+  expected: i % 2 === 0,
+});
+const assertions = Array.from({ length: 100000 }, (_, i) => assertion(i));
 const text = JSON.stringify({ assertions }, null, 1);
 const work = fs.mkdtempSync("/tmp/ruleshift-web-bench-");
 const input = `${work}/in.json`;
@@ -55,17 +53,11 @@ const bigInput = `${work}/big.json`;
 {
   const fd = fs.openSync(bigInput, "w");
   let written = fs.writeSync(fd, '{"assertions":[');
-  const element = (i) =>
-    JSON.stringify({
-      check: { object_type: "document", object_id: `doc-${i}`, relation: "can_read", subject_type: "user",
-        subject_id: `user-${i}@example.com` },
-      expected: i % 2 === 0,
-    });
   for (let i = 0; ; ) {
     const batch = [];
     let size = 0;
     for (; batch.length < 1000000; i++) {
-      const next = `${i === 0 ? "" : ","}${element(i)}`;
+      const next = `${i === 0 ? "" : ","}${JSON.stringify(assertion(i))}`;
       if (written + size + next.length + 2 > 1e9) {
         break;
       }

@@ -36,7 +36,8 @@ const AS_YOU_TYPE_DELAY_MS = 300;
 let file = null;
 let typing = null;
 
-// The worker the page's head started, or one started now.
+// The worker the page's head started, or one started now where the head's
+// script did not run (a policy that allows no inline script).
 const early = window.ruleshiftWorker ?? {
   worker: new Worker(new URL("worker.js", import.meta.url), { type: "module" }),
   messages: [],

@@ -6,13 +6,14 @@
 // `module` is a compiled WebAssembly.Module; `args` the command line after the
 // program's name; `stdin.read(into)` places up to `into.length` bytes in
 // `into` (a view of the program's memory, valid during the call only) and
-// yields how many (0 at the end), and `stdin.size`, when given, makes standard input a regular file of
-// that many bytes (as a shell's `< file` does), which the program then reads
-// in one piece; `stdout.write(bytes)` and `stderr.write(bytes)` take bytes
-// (a view that is valid during the call only) and yield a WASI errno name on
-// failure ("PIPE"), nothing otherwise; `files`, when given, is a file system
-// rooted at "/" (see below), and without it every path is "not found". The
-// run is synchronous and yields the exit status.
+// yields how many (0 at the end), and `stdin.size`, when given, makes
+// standard input a regular file of that many bytes (as a shell's `< file`
+// does), which the program then reads in one piece; `stdout.write(bytes)`
+// and `stderr.write(bytes)` take bytes (a view that is valid during the call
+// only) and yield a WASI errno name on failure ("PIPE"), nothing otherwise;
+// `files`, when given, is a file system rooted at "/" (see below), and
+// without it every path is "not found". The run is synchronous and yields
+// the exit status.
 //
 // The program takes its linear memory from the host (env.memory). `memory`,
 // when given, is one from `newMemory`, perhaps used by an earlier run: it is
