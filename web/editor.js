@@ -7,57 +7,55 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { json } from "@codemirror/lang-json";
 import { bracketMatching, defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
-import { Compartment, EditorSelection, EditorState, Transaction } from "@codemirror/state";
+import { EditorSelection, EditorState, Transaction } from "@codemirror/state";
 import { EditorView, drawSelection, highlightActiveLine, keymap, lineNumbers } from "@codemirror/view";
 
 // `input` and `output` are the elements the views go into; `onEdit` is
 // called after the user changes the document, `onRun` on Ctrl+Enter (or
 // Cmd+Enter), `onDrop` with a file dropped onto the document.
 export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
-  const editable = new Compartment();
   const common = [lineNumbers(), drawSelection(), syntaxHighlighting(defaultHighlightStyle), json(), EditorView.lineWrapping];
-  const documentView = new EditorView({
-    parent: input,
-    state: EditorState.create({
-      extensions: [
-        ...common,
-        history(),
-        bracketMatching(),
-        highlightActiveLine(),
-        lintGutter(),
-        editable.of([]),
-        keymap.of([{ key: "Mod-Enter", run: () => (onRun(), true) }, ...defaultKeymap, ...historyKeymap]),
-        EditorView.contentAttributes.of({ "aria-label": label, spellcheck: "false" }),
-        // A change the user made (typing, pasting, deleting, undoing):
-        // the page's own replacements carry no user event.
-        EditorView.updateListener.of((update) => {
-          if (update.docChanged && update.transactions.some((t) => t.annotation(Transaction.userEvent) !== undefined)) {
-            onEdit();
-          }
-        }),
-        EditorView.domEventHandlers({
-          dragover: (event) => event.preventDefault(),
-          drop: (event) => {
-            const file = event.dataTransfer?.files[0];
-            if (!file) {
-              return false;
-            }
-            event.preventDefault();
-            onDrop(file);
-            return true;
-          },
-        }),
-      ],
+  // The document's extensions; a read-only document is a preview the user
+  // cannot edit.
+  const documentExtensions = (readOnly) => [
+    ...common,
+    history(),
+    bracketMatching(),
+    highlightActiveLine(),
+    lintGutter(),
+    readOnly ? EditorState.readOnly.of(true) : [],
+    keymap.of([{ key: "Mod-Enter", run: () => (onRun(), true) }, ...defaultKeymap, ...historyKeymap]),
+    EditorView.contentAttributes.of({ "aria-label": label, spellcheck: "false" }),
+    // A change the user made (typing, pasting, deleting, undoing): the
+    // page's own texts come as new states, which make no update.
+    EditorView.updateListener.of((update) => {
+      if (update.docChanged && update.transactions.some((t) => t.annotation(Transaction.userEvent) !== undefined)) {
+        onEdit();
+      }
     }),
-  });
-  const outputView = new EditorView({
-    parent: output,
-    state: EditorState.create({
-      extensions: [...common, EditorState.readOnly.of(true), EditorView.contentAttributes.of({ "aria-label": "Decision assertions" })],
+    EditorView.domEventHandlers({
+      dragover: (event) => event.preventDefault(),
+      drop: (event) => {
+        const file = event.dataTransfer?.files[0];
+        if (!file) {
+          return false;
+        }
+        event.preventDefault();
+        onDrop(file);
+        return true;
+      },
     }),
-  });
+  ];
+  const outputExtensions = [...common, EditorState.readOnly.of(true), EditorView.contentAttributes.of({ "aria-label": "Decision assertions" })];
+  const documentView = new EditorView({ parent: input, state: EditorState.create({ extensions: documentExtensions(false) }) });
+  const outputView = new EditorView({ parent: output, state: EditorState.create({ extensions: outputExtensions }) });
 
-  const replace = (view, text) => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+  // A text the page gives a view is a new state, not a change of the old
+  // one. A changed view that is off the screen (the output below the
+  // document on a phone) draws every line of its new text, some 45 ms for
+  // the 16 KiB of a big result; a new state draws what the view can show
+  // (3 ms). The document's undo history starts afresh with it.
+  const replace = (view, text, extensions) => view.setState(EditorState.create({ doc: text, extensions }));
 
   return {
     text: () => documentView.state.doc.toString(),
@@ -65,13 +63,7 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
     length: () => documentView.state.doc.length,
     // Replaces the document; a read-only one is a preview the user cannot
     // edit.
-    setText(text, readOnly = false) {
-      documentView.dispatch({
-        changes: { from: 0, to: documentView.state.doc.length, insert: text },
-        effects: editable.reconfigure(readOnly ? EditorState.readOnly.of(true) : []),
-      });
-      documentView.dispatch(setDiagnostics(documentView.state, []));
-    },
+    setText: (text, readOnly = false) => replace(documentView, text, documentExtensions(readOnly)),
     // Underlines and selects the character at `line` and `column` (both
     // from 1; the column counts characters) with `message`; yields the
     // document's text around it, or null when the document has no such
@@ -106,7 +98,7 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
       documentView.dispatch(setDiagnostics(documentView.state, []));
     },
     selection: () => [documentView.state.selection.main.from, documentView.state.selection.main.to],
-    setOutput: (text) => replace(outputView, text),
+    setOutput: (text) => replace(outputView, text, outputExtensions),
     outputText: () => outputView.state.doc.toString(),
   };
 }

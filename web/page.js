@@ -17,9 +17,9 @@ const marker = $("marker");
 // What the page shows of a big output (the rest is in the download), and of
 // a big file: such a file is converted from its bytes, without a round trip
 // through the editor, which a document of megabytes would make slow. Some
-// 350 lines: the editor takes a moment for every kilobyte it is given (a
-// 100,000-assertion result was shown about 90 ms sooner with 16 KiB than with
-// 64 KiB, and 300 ms sooner than with 256 KiB).
+// 350 lines: the editor draws only the lines in sight, but it reads all it
+// is given in the background to highlight it, a next run waiting behind
+// (with 64 KiB, one run in three of 100,000 assertions took 40 ms longer).
 const SHOWN_BYTES = 16 << 10;
 const BIG_FILE_BYTES = 1 << 20;
 // The biggest document the page takes: the module's memory holds the input,

@@ -1,7 +1,8 @@
 // The page in Debian's headless Chromium, served from 127.0.0.1: it converts
 // the example and an opened 20,000-assertion file to the native program's
 // bytes, the example again after that bigger run (which leaves the memory the
-// next run reuses full of its own data), and shows a bad document's message
+// next run reuses full of its own data), draws only the lines of a big result
+// that could come into sight, and shows a bad document's message
 // as the program prints it, with the position it names marked in the
 // document (after non-ASCII text too). Opened files convert from their own
 // bytes (not UTF-8, a byte-order mark); the buttons that do not apply stay
@@ -173,6 +174,23 @@ try {
   got = await convert(null, options);
   want = nativeRun(big, Object.entries(options).map(([k, v]) => `--${k}=${v}`));
   check("an opened 20,000-assertion file converts", got.status === 0 && got.sha === sha(want.out), JSON.stringify(got));
+  // Its result again while the output stands off the screen, below the
+  // document in this narrow window: the view draws the lines that could come
+  // into sight, not every line it holds.
+  const drawing = await page.evaluate(async (n) => {
+    window.scrollTo(0, 0);
+    document.querySelector("#convert").click();
+    while (document.body.dataset.runs !== String(n)) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    return {
+      offScreen: document.querySelector("#output").getBoundingClientRect().top >= window.innerHeight,
+      drawn: document.querySelectorAll("#output .cm-line").length,
+      lines: window.ruleshift.outputText().split("\n").length,
+    };
+  }, ++runs);
+  check("a big result off the screen is drawn only where it can be seen",
+    drawing.offScreen && drawing.drawn < drawing.lines / 2, JSON.stringify(drawing));
   fs.rmSync(folderOfBig, { recursive: true });
 
   // The example again, after the bigger run, with the default options.
