@@ -56,6 +56,9 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
   // the 16 KiB of a big result; a new state draws what the view can show
   // (3 ms). The document's undo history starts afresh with it.
   const replace = (view, text, extensions) => view.setState(EditorState.create({ doc: text, extensions }));
+  // Whether the document shows an error: clearing one that is not there
+  // would still make the editor draw again (some 10 ms with each result).
+  let showsError = false;
 
   return {
     text: () => documentView.state.doc.toString(),
@@ -63,7 +66,10 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
     length: () => documentView.state.doc.length,
     // Replaces the document; a read-only one is a preview the user cannot
     // edit.
-    setText: (text, readOnly = false) => replace(documentView, text, documentExtensions(readOnly)),
+    setText(text, readOnly = false) {
+      replace(documentView, text, documentExtensions(readOnly));
+      showsError = false;
+    },
     // Underlines and selects the character at `line` and `column` (both
     // from 1; the column counts characters) with `message`; yields the
     // document's text around it, or null when the document has no such
@@ -91,11 +97,15 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
         scrollIntoView: true,
       });
       documentView.dispatch(setDiagnostics(documentView.state, [{ from: start, to: end, severity: "error", message }]));
+      showsError = true;
       documentView.focus();
       return { before: text.slice(Math.max(0, unit - 30), unit), marked, after: text.slice(unit + marked.length, unit + marked.length + 30) };
     },
     clearError() {
-      documentView.dispatch(setDiagnostics(documentView.state, []));
+      if (showsError) {
+        documentView.dispatch(setDiagnostics(documentView.state, []));
+        showsError = false;
+      }
     },
     selection: () => [documentView.state.selection.main.from, documentView.state.selection.main.to],
     setOutput: (text) => replace(outputView, text, outputExtensions),

@@ -305,11 +305,22 @@ $("file").addEventListener("change", (event) => {
     void load(event.target.files[0]);
   }
 });
+// The example, fetched while the page loads, and again when that failed.
+const fetchExample = () => fetch("example.json").then((response) => response.text());
+let example = fetchExample();
+example.catch(() => {});
 $("example").addEventListener("click", async () => {
   file = null;
   statusLine.textContent = "";
   $("edit").hidden = true;
-  editors.setText(await (await fetch("example.json")).text());
+  let text;
+  try {
+    text = await example;
+  } catch {
+    example = fetchExample();
+    text = await example;
+  }
+  editors.setText(text);
   $("file-name").textContent = "example.json";
 });
 $("goto").addEventListener("click", () => markPosition(result?.errors ?? ""));

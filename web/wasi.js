@@ -20,7 +20,7 @@
 // cleared and used again, so its pages, which the system has already handed
 // to this process, are not touched for the first time again; that first
 // touch is most of a big run's cost in a browser. Without it every run gets a
-// fresh one.
+// fresh one. `clearMemory(memory)` clears it ahead of the run.
 //
 // A file system has stat(path) → { type: "file" | "directory" | "other",
 // size } and open(path, { write, create, truncate, exclusive, directory }) → a handle
@@ -59,6 +59,17 @@ const used = new WeakSet();
 
 export function newMemory() {
   return new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum: MAXIMUM_PAGES });
+}
+
+// Clears a memory that a run has used, so that the next run on it need not:
+// a host with a moment to spare before that run can spend it here. The first
+// clearing touches every page the memory has, which a small run's own pages
+// are a small part of.
+export function clearMemory(memory) {
+  if (used.has(memory)) {
+    new Uint8Array(memory.buffer).fill(0);
+    used.delete(memory);
+  }
 }
 
 export function run(module, { args = [], env = {}, stdin, stdout, stderr, files = null, memory: given = null }) {
@@ -270,9 +281,7 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
     memory = given ?? newMemory();
     // The program expects memory it has not written to be zero, as a fresh
     // one is.
-    if (used.has(memory)) {
-      new Uint8Array(memory.buffer).fill(0);
-    }
+    clearMemory(memory);
     used.add(memory);
   }
   const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: provided, env: { memory } });

@@ -13,12 +13,13 @@
 // What a run writes stays here until the page asks for it: a big output is
 // copied once, into a buffer the next run writes over, and a Blob of it is
 // made only for Copy and Download. The program's memory is kept for the next
-// run too (see `run` in wasi.js), up to `KEPT_MEMORY` bytes.
+// run too (see `run` in wasi.js), up to `KEPT_MEMORY` bytes, and cleared as
+// soon as a run has ended.
 //
 // The first touch of fresh memory is most of a big run's time, so once an
 // opened file has been read, its first run's memory and output buffer are
 // made ready while the user picks the options.
-import { newMemory, run } from "./wasi.js";
+import { clearMemory, newMemory, run } from "./wasi.js";
 
 const KEPT_MEMORY = 1 << 30;
 
@@ -113,6 +114,11 @@ async function convert({ id, input, args, shown }) {
   self.postMessage({ id, status, head, size: outputSize, errors, milliseconds: performance.now() - started }, [
     head.buffer,
   ]);
+  // Cleared while the page shows the result, rather than when the next run
+  // starts.
+  if (memory !== null) {
+    clearMemory(memory);
+  }
 }
 
 // Standard input from `bytes`, as a shell's `< file` gives it.
@@ -136,18 +142,19 @@ const WARM_UP = new TextEncoder().encode(
     '"subject_type":"user","subject_id":"u"},"expected":true}]}',
 );
 
-// The version line, as `ruleshift --version` prints it. Then a conversion of
-// one assertion, its output dropped: the user's first run would otherwise
-// be the one that meets the module's memory untouched and its code not yet
-// run, which takes many times a later run's time.
+// Readies the module for the user's first run, which would otherwise be the
+// one that meets its code not yet run, many times a later run's time: a
+// conversion of one assertion, its output dropped. Then the version line,
+// as `ruleshift --version` prints it. Each on a memory of its own: the kept
+// one would have to be cleared for the user's run, which touches every page
+// it has (some 50 ms), where a fresh one touches only what that run needs.
 compiled.then(
   (module) => {
-    memory ??= newMemory();
+    run(module, { args: ["--stdin"], stdin: source(WARM_UP), stdout: ignore, stderr: ignore });
     let line = "";
     const decoder = new TextDecoder();
     const status = run(module, {
       args: ["--version"],
-      memory,
       stdin: source(new Uint8Array(0)),
       stdout: { write: (b) => void (line += decoder.decode(b, { stream: true })) },
       stderr: ignore,
@@ -155,7 +162,6 @@ compiled.then(
     if (status === 0) {
       self.postMessage({ version: (line + decoder.decode()).trim() });
     }
-    run(module, { args: ["--stdin"], memory, stdin: source(WARM_UP), stdout: ignore, stderr: ignore });
   },
   () => {},
 );
