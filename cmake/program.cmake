@@ -73,13 +73,15 @@ endif()
 # wasm-opt: a fifth smaller (1.69 MB to 1.33 MB; gzipped 419 KB to 397 KB)
 # at the same speed. clang would run wasm-opt at the build's level itself
 # when linking; -O0 at the link leaves it to this one run, which makes a
-# module 25 KB smaller.
+# module 25 KB smaller. The linker puts nothing below 1 KiB (its data
+# begins there), so wasm-opt may fold small constant offsets into the
+# loads and stores that add them: 15 KB smaller again, 3 KB gzipped.
 function(ruleshift_wasm_optimise target)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     find_program(RULESHIFT_WASM_OPT wasm-opt REQUIRED)
     target_link_options(${target} PRIVATE -O0)
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${RULESHIFT_WASM_OPT} -O2 -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory
+      COMMAND ${RULESHIFT_WASM_OPT} -O2 -Oz --low-memory-unused --enable-sign-ext --enable-mutable-globals --enable-bulk-memory
               --enable-nontrapping-float-to-int $<TARGET_FILE:${target}> -o $<TARGET_FILE:${target}>
       VERBATIM)
   endif()
