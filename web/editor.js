@@ -46,8 +46,15 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
       },
     }),
   ];
-  const outputExtensions = [...common, EditorState.readOnly.of(true), EditorView.contentAttributes.of({ "aria-label": "Decision assertions" })];
-  const documentView = new EditorView({ parent: input, state: EditorState.create({ extensions: documentExtensions(false) }) });
+  const outputExtensions = [
+    ...common,
+    EditorState.readOnly.of(true),
+    EditorView.contentAttributes.of({ "aria-label": "Decision assertions" }),
+  ];
+  const documentView = new EditorView({
+    parent: input,
+    state: EditorState.create({ extensions: documentExtensions(false) }),
+  });
   const outputView = new EditorView({ parent: output, state: EditorState.create({ extensions: outputExtensions }) });
 
   // A text the page gives a view is a new state, not a change of the old
