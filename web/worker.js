@@ -11,13 +11,13 @@
 // or a file not read.
 //
 // What a run writes stays here until the page asks for it: a big output is
-// copied once, into a buffer the next run writes over, and a Blob of it is
+// copied once, into pieces the next run writes over, and a Blob of it is
 // made only for Copy and Download. The program's memory is kept for the next
 // run too (see `run` in wasi.js), up to `KEPT_MEMORY` bytes, and cleared as
 // soon as a run has ended.
 //
 // The first touch of fresh memory is most of a big run's time, so once an
-// opened file has been read, its first run's memory and output buffer are
+// opened file has been read, its first run's memory and output pieces are
 // made ready while the user picks the options.
 import { clearMemory, newMemory, run } from "./wasi.js";
 
@@ -26,9 +26,19 @@ const KEPT_MEMORY = 1 << 30;
 const compiled = WebAssembly.compileStreaming(fetch(new URL("ruleshift.wasm", import.meta.url)));
 let file = Promise.resolve(new Uint8Array(0));
 let memory = null;
-let output = new Uint8Array(0);
-let outputSize = 0;
 let lastId = null;
+
+// The output of the last run, in pieces filled in order: a piece is added
+// when those there are full, so nothing written is ever copied to make room
+// (growing one buffer copied 2.5 GB of a 1 GB document's output into fresh
+// memory, some 10 s here). The pieces stay for the next run to write over,
+// up to `KEPT_OUTPUT` bytes of them, or what an opened file was readied for.
+const KEPT_OUTPUT = 1 << 30;
+const PIECE = 1 << 20;
+const pieces = [];
+let capacity = 0;
+let outputSize = 0;
+let readied = 0;
 
 // What a run on `size` bytes of the benchmarks' documents uses: the input,
 // about twice as much output, and the rows.
@@ -48,32 +58,70 @@ function ready(size) {
       // The run grows it as it goes.
     }
   }
-  if (output.length < OUTPUT_PER_INPUT_BYTE * size) {
+  readied = Math.ceil(OUTPUT_PER_INPUT_BYTE * size);
+  if (capacity < readied) {
     try {
-      output = new Uint8Array(Math.ceil(OUTPUT_PER_INPUT_BYTE * size)).fill(0);
+      pieces.push(new Uint8Array(readied - capacity).fill(0));
+      capacity = readied;
     } catch {
-      // The run grows it as it writes.
+      // The run adds pieces as it writes.
     }
   }
 }
 
-// Appends to the output buffer, growing it by half again when it is full;
-// when the browser has no room for it, the program's write fails as a full
-// memory's would.
+// Starts a run's output: the last run's pieces beyond what is kept go.
+function restart(kept) {
+  while (pieces.length > 1 && capacity - pieces.at(-1).length >= kept) {
+    capacity -= pieces.pop().length;
+  }
+  outputSize = 0;
+}
+
+// Appends to the output, adding a piece when those there cannot take it:
+// at least half what is written so far, so that there are few. When the
+// browser has no room for it, the program's write fails, as a full
+// memory's would, with nothing of it kept.
 function keep(bytes) {
-  if (outputSize + bytes.length > output.length) {
-    let grown;
+  if (capacity - outputSize < bytes.length) {
     try {
-      grown = new Uint8Array(Math.max(outputSize + bytes.length, Math.floor(output.length * 1.5)));
+      const piece = new Uint8Array(Math.max(PIECE, bytes.length - (capacity - outputSize), Math.floor(outputSize / 2)));
+      pieces.push(piece);
+      capacity += piece.length;
     } catch {
       return "NOMEM";
     }
-    grown.set(output.subarray(0, outputSize));
-    output = grown;
   }
-  output.set(bytes, outputSize);
+  let at = outputSize;
+  let from = 0;
+  for (const piece of pieces) {
+    if (from === bytes.length) {
+      break;
+    }
+    if (at >= piece.length) {
+      at -= piece.length;
+      continue;
+    }
+    const n = Math.min(piece.length - at, bytes.length - from);
+    piece.set(bytes.subarray(from, from + n), at);
+    from += n;
+    at = 0;
+  }
   outputSize += bytes.length;
   return undefined;
+}
+
+// The output's first `size` bytes, as views of its pieces.
+function outputParts(size) {
+  const parts = [];
+  for (const piece of pieces) {
+    if (size === 0) {
+      break;
+    }
+    const n = Math.min(piece.length, size);
+    parts.push(piece.subarray(0, n));
+    size -= n;
+  }
+  return parts;
 }
 
 async function convert({ id, input, args, shown }) {
@@ -88,7 +136,7 @@ async function convert({ id, input, args, shown }) {
   }
   const started = performance.now();
   memory ??= newMemory();
-  outputSize = 0;
+  restart(Math.max(KEPT_OUTPUT, input === null ? readied : 0));
   lastId = id;
   const err = [];
   let status;
@@ -110,7 +158,12 @@ async function convert({ id, input, args, shown }) {
     memory = null;
   }
   const errors = await new Blob(err).text();
-  const head = output.slice(0, Math.min(outputSize, shown));
+  const head = new Uint8Array(Math.min(outputSize, shown));
+  let at = 0;
+  for (const part of outputParts(head.length)) {
+    head.set(part, at);
+    at += part.length;
+  }
   self.postMessage({ id, status, head, size: outputSize, errors, milliseconds: performance.now() - started }, [
     head.buffer,
   ]);
@@ -174,7 +227,7 @@ self.onmessage = ({ data }) => {
     });
     file.catch(() => {});
   } else if (data.whole) {
-    const whole = data.id === lastId ? new Blob([output.subarray(0, outputSize)], { type: "application/json" }) : null;
+    const whole = data.id === lastId ? new Blob(outputParts(outputSize), { type: "application/json" }) : null;
     self.postMessage({ id: data.id, whole });
   } else {
     void convert(data);

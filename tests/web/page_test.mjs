@@ -115,6 +115,19 @@ try {
   want = nativeRun('{"assertions": [{"expected": true}]}');
   check("typing converts as you type", typed[0] === 0 && typed[1] === want.out.toString(), JSON.stringify(typed));
 
+  // A pasted document whose result outgrows the output the worker has so
+  // far (the example's): the whole result is still the program's bytes.
+  const pasted = JSON.stringify({
+    assertions: Array.from({ length: 3000 }, (_, i) => ({
+      check: { object_type: "doc", object_id: `d${i}`, relation: "read", subject_type: "user", subject_id: `u${i}` },
+      expected: i % 2 === 0,
+    })),
+  });
+  got = await convert(pasted);
+  want = nativeRun(pasted);
+  check("a result bigger than the worker's first output converts", got.status === 0 && got.sha === sha(want.out) &&
+    want.out.length > 1 << 20, JSON.stringify([got, want.out.length]));
+
   // The position counts characters: a two-byte one and one past U+FFFF (two
   // UTF-16 units) before the error.
   for (const [what, before] of [["é", "\u00e9"], ["an emoji", "\u{1F600}"], ["both", "\u00e9x\u{1F600}\u{1F600}"]]) {
