@@ -214,6 +214,11 @@ build_platform() {
   local name=$1
   shift
   setup_platform "$name"
+  # A cross build takes the document types from the machine's own build.
+  if [[ -n ${TOOLCHAIN[$name]} ]]; then
+    TARGETS=doctypes configure_and_build build >/dev/null
+    platform_args+=(-DRULESHIFT_DOCUMENT_TYPES="$PWD/build/doctypes/doctypes.inc")
+  fi
   configure_and_build "$(build_dir "$name")" "${platform_args[@]}" "$@"
 }
 

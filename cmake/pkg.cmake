@@ -77,6 +77,38 @@ target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8 rs_wordscan)
 ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/kinds.cc pkg/protojson/lexer.cc pkg/protojson/decode.cc
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
 target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_procctx rs_quote rs_utf8 rs_wordscan)
+# The document types (pkg/doctypes): written from the schema files by a
+# program of the build machine, so a cross build takes them from a build of
+# the machine's own.
+set(RULESHIFT_DOCUMENT_TYPES "" CACHE FILEPATH
+    "when cross-building: doctypes/doctypes.inc of a build of the machine's own (default: in RULESHIFT_HOST_BUILD)")
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(ruleshift_doctypes pkg/doctypes/generate.cc)
+  ruleshift_warnings(ruleshift_doctypes)
+  ruleshift_link_schemas(ruleshift_doctypes)
+  set(document_types ${CMAKE_BINARY_DIR}/doctypes/doctypes.inc)
+  add_custom_command(
+    OUTPUT ${document_types}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doctypes
+    COMMAND ruleshift_doctypes ${document_types}
+    DEPENDS ruleshift_doctypes
+    COMMENT "Writing the document types"
+    VERBATIM)
+  add_custom_target(doctypes DEPENDS ${document_types})
+else()
+  set(document_types ${RULESHIFT_DOCUMENT_TYPES})
+  if(NOT document_types AND RULESHIFT_HOST_BUILD)
+    set(document_types ${RULESHIFT_HOST_BUILD}/doctypes/doctypes.inc)
+  endif()
+  if(NOT EXISTS "${document_types}")
+    message(FATAL_ERROR "A cross build needs the document types of a build of the machine's own: "
+                        "build its target doctypes and name the file in RULESHIFT_DOCUMENT_TYPES")
+  endif()
+endif()
+ruleshift_library(rs_doctypes doctypes pkg/doctypes/doctypes.cc ${document_types})
+get_filename_component(document_types_dir ${document_types} DIRECTORY)
+target_include_directories(rs_doctypes PRIVATE ${document_types_dir})
+target_link_libraries(rs_doctypes PUBLIC protobuf::libprotobuf PRIVATE schema_headers)
 ruleshift_library(rs_resource resource pkg/resource/resource.cc)
 target_link_libraries(rs_resource PUBLIC protobuf::libprotobuf)
 ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/decision.cc pkg/cmd/plan.cc pkg/cmd/render.cc
@@ -85,7 +117,7 @@ ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transfor
 configure_file(pkg/cmd/about.h.in ${CMAKE_BINARY_DIR}/pkg/cmd/include/cmd/about.h @ONLY)
 target_include_directories(rs_cmd PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
 target_link_libraries(rs_cmd PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
-  PRIVATE rs_fileio rs_jsonwrite rs_resource rs_status rs_version)
+  PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_status rs_version)
 
 # Test support: what tests, fuzzers and benchmarks need of the packages'
 # insides, behind headers of their own (pkg/<name>/testing/include).

@@ -1,5 +1,5 @@
 # Generated code goes to the build tree. Every schema file is linked as an
-# object library, so that each registers with the runtime at start-up.
+# object library, so that each is in the program's registry.
 set(SCHEMA_OUT ${CMAKE_BINARY_DIR}/schema)
 set(PUBLISHED_DIR ${CMAKE_SOURCE_DIR}/proto/published)
 set(API_DIR ${CMAKE_SOURCE_DIR}/api)
@@ -37,25 +37,26 @@ endforeach()
 # protoc runs from the source tree and finds each schema, and the imports of
 # each, through the -I roots.
 add_custom_command(
-  OUTPUT ${SCHEMA_SOURCES} ${SCHEMA_HEADERS}
+  OUTPUT ${SCHEMA_SOURCES} ${SCHEMA_HEADERS} ${SCHEMA_OUT}/registry.cc
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SCHEMA_OUT}
   COMMAND protobuf::protoc -I ${API_DIR} -I ${PUBLISHED_DIR} -I ${Protobuf_INCLUDE_DIRS}
           --cpp_out=${SCHEMA_OUT} ${PUBLISHED_PROTOS} ${API_PROTOS}
+  COMMAND ${CMAKE_COMMAND} -DDIR=${SCHEMA_OUT} -P ${CMAKE_SOURCE_DIR}/cmake/register_on_use.cmake
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-  DEPENDS ${ALL_PROTO_FILES}
+  DEPENDS ${ALL_PROTO_FILES} ${CMAKE_SOURCE_DIR}/cmake/register_on_use.cmake
   COMMENT "Generating schema code"
   VERBATIM)
 add_custom_target(schema_code DEPENDS ${SCHEMA_SOURCES})
 
 add_library(schema_headers INTERFACE)
-target_include_directories(schema_headers INTERFACE ${SCHEMA_OUT})
+target_include_directories(schema_headers INTERFACE ${SCHEMA_OUT} ${API_DIR}/include)
 target_link_libraries(schema_headers INTERFACE protobuf::libprotobuf)
 add_dependencies(schema_headers schema_code)
-add_library(schemas OBJECT ${SCHEMA_SOURCES})
+add_library(schemas OBJECT ${SCHEMA_SOURCES} ${SCHEMA_OUT}/registry.cc)
 target_link_libraries(schemas PUBLIC schema_headers)
 
 # Links every schema object file into `target`, referenced or not, so that
-# each file registers with the runtime at start-up.
+# each file is in the program's registry.
 function(ruleshift_link_schemas target)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:schemas>)
   target_link_libraries(${target} PRIVATE schema_headers)

@@ -1,10 +1,10 @@
 // One decision as a message, and a message tree as text.
 #include "decision.h"
 
+#include "doctypes/doctypes.h"
 #include "jsonwrite/jsonwrite.h"
 #include "protojson/protojson.h"
 #include "resource/resource.h"
-#include "tolmar/authorizer/v2/api/policy_instance.pb.h"
 
 namespace cmd {
 
@@ -35,12 +35,25 @@ DecisionAssertions MessageTree(const DecisionRows& decisions) {
   return document;
 }
 
-failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& out) {
+failure::Status RenderTree(const google::protobuf::Message& document, memory::Buffer& out) {
   // The deprecated label is never part of the output document.
-  static const protojson::EncodeOptions options{
-      {tolmar::authorizer::v2::api::PolicyInstance::descriptor()->FindFieldByName("instance_label")}};
+  const protojson::EncodeOptions options{{document.GetDescriptor()->file()->pool()->FindFieldByName(
+      "tolmar.authorizer.v2.api.PolicyInstance.instance_label")}};
   jsonwrite::Writer writer(out, " ");
   return protojson::Encode(document, writer, options);
+}
+
+std::unique_ptr<google::protobuf::Message> AsDocumentType(const DecisionAssertions& document) {
+  auto copy = doctypes::New(doctypes::Find("tolmar.ruleshift.api.DecisionAssertions"));
+  // The generated classes write their wire form without their descriptors.
+  // A text that is not valid UTF-8 does not parse back; the runtime's log
+  // of it is no part of the program's output.
+  const google::protobuf::LogSilencer quiet;
+  std::string wire;
+  if (!document.SerializeToString(&wire) || !copy->ParseFromString(wire)) {
+    return nullptr;
+  }
+  return copy;
 }
 
 }  // namespace cmd

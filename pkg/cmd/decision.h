@@ -3,6 +3,7 @@
 // output; the plan (plan.h) only learns from it how to write rows faster.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "cmd/convert.h"
@@ -22,7 +23,14 @@ DecisionAssertions MessageTree(const DecisionRows& decisions);
 
 // The text of a decision document from its message tree, as the output
 // shows it: proto3 JSON with field names and defaults, one space of
-// indentation, without the deprecated instance label.
-failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& out);
+// indentation, without the deprecated instance label. `document` is a
+// DecisionAssertions of the generated classes or of the document types.
+failure::Status RenderTree(const google::protobuf::Message& document, memory::Buffer& out);
+
+// `document` as a message of the document types (doctypes.h), which a run
+// renders without building the whole schema files, as the generated
+// classes' reflection would; nullptr when its wire form is over the
+// runtime's 2 GiB.
+std::unique_ptr<google::protobuf::Message> AsDocumentType(const DecisionAssertions& document);
 
 }  // namespace cmd

@@ -1,30 +1,33 @@
 // load: the selected input, read whole and decoded into rows of checks.
 #include "cmd/convert.h"
+#include "doctypes/doctypes.h"
 #include "fileio/fileio.h"
 #include "guard.h"
 #include "memory/memory.h"
 #include "procctx/procctx.h"
+#include "schema/registry.h"
 #include "status/status.h"
 
 namespace cmd {
 
 const protojson::RowShape& CheckShape() {
   static const protojson::RowShape shape = [] {
-    using tolmar::directory::reader::v3::CheckRequest;
-    using tolmar::ruleshift::api::CheckAssertion;
-    const auto* check = CheckAssertion::descriptor()->FindFieldByName("check");
+    const auto* document = doctypes::Find("tolmar.ruleshift.api.CheckAssertions");
+    const auto* list = document->FindFieldByName("assertions");
+    const auto* assertion = list->message_type();
+    const auto* check = assertion->FindFieldByName("check");
     auto in_check = [&](const char* name) {
-      return std::vector<const google::protobuf::FieldDescriptor*>{check,
-                                                                   CheckRequest::descriptor()->FindFieldByName(name)};
+      return std::vector<const google::protobuf::FieldDescriptor*>{check, check->message_type()->FindFieldByName(name)};
     };
     protojson::RowShape s;
-    s.document = CheckAssertions::descriptor();
-    s.list = CheckAssertions::descriptor()->FindFieldByName("assertions");
+    s.document = document;
+    s.list = list;
     s.columns = {in_check("object_type"),
                  in_check("object_id"),
                  in_check("relation"),
                  in_check("subject_id"),
-                 {CheckAssertion::descriptor()->FindFieldByName("expected")}};
+                 {assertion->FindFieldByName("expected")}};
+    s.registry = schema::Registry;
     return s;
   }();
   return shape;

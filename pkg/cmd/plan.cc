@@ -56,8 +56,13 @@ Plan::Plan(const SharedValues& shared) {
                    *sample.add_assertions());
       ++row;
     }
+    const auto as_written = AsDocumentType(sample);
+    if (as_written == nullptr) {
+      usable_ = false;
+      return;
+    }
     memory::Buffer text;
-    if (auto encoded = RenderTree(sample, text); !encoded) {
+    if (auto encoded = RenderTree(*as_written, text); !encoded) {
       failure_ = std::move(encoded.error());
       return;
     }

@@ -10,7 +10,7 @@ namespace cmd {
 namespace {
 
 // The whole document from its message tree, written at once.
-failure::Status WriteTree(const DecisionAssertions& document, const Write& write) {
+failure::Status WriteTree(const google::protobuf::Message& document, const Write& write) {
   memory::Buffer text;
   if (auto rendered = RenderTree(document, text); !rendered) {
     return rendered;
@@ -23,7 +23,7 @@ failure::Status WriteTree(const DecisionAssertions& document, const Write& write
 failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk, bool overlap) {
   Checks& checks = decisions.checks;
   if (checks.size() == 0) {
-    return WriteTree(DecisionAssertions(), write);
+    return WriteTree(*AsDocumentType(DecisionAssertions()), write);
   }
   const Plan plan(decisions.shared);
   if (plan.failure()) {

@@ -6,7 +6,6 @@
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
-#include <google/protobuf/struct.pb.h>
 
 #include "errors.h"
 #include "kinds.h"
@@ -18,36 +17,18 @@ namespace {
 
 using google::protobuf::Descriptor;
 using google::protobuf::FieldDescriptor;
-using google::protobuf::ListValue;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
-using google::protobuf::Struct;
-using google::protobuf::Value;
 
 failure::Failure InvalidUtf8(const FieldDescriptor* field) {
   return internal::WithoutPosition("field " + field->full_name() + " contains invalid UTF-8");
 }
 
-bool IsStruct(const Descriptor* d) {
-  return d == Struct::descriptor();
-}
-bool IsValue(const Descriptor* d) {
-  return d == Value::descriptor();
-}
-bool IsListValue(const Descriptor* d) {
-  return d == ListValue::descriptor();
-}
-
-using StructEntry = google::protobuf::Map<std::string, Value>::value_type;
-
-// Appends the entries of `s` to `out`, sorted by key.
-void AppendSortedEntries(const Struct& s, std::vector<const StructEntry*>& out) {
-  const std::size_t base = out.size();
-  for (const auto& entry : s.fields()) {
-    out.push_back(&entry);
-  }
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(base), out.end(),
-            [](const StructEntry* a, const StructEntry* b) { return a->first < b->first; });
+// The well-known types written as plain JSON, known by their names so that
+// their generated classes and types of another pool built from the same
+// file are written alike.
+bool IsWellKnown(const Descriptor* d, const char* name) {
+  return d->full_name() == name && d->file()->name() == "google/protobuf/struct.proto";
 }
 
 class Encoder {
@@ -97,10 +78,10 @@ class Encoder {
     if (!added) {
       return layout;
     }
-    layout.special = IsStruct(d)      ? Special::kStruct
-                     : IsValue(d)     ? Special::kValue
-                     : IsListValue(d) ? Special::kListValue
-                                      : Special::kNone;
+    layout.special = IsWellKnown(d, "google.protobuf.Struct")      ? Special::kStruct
+                     : IsWellKnown(d, "google.protobuf.Value")     ? Special::kValue
+                     : IsWellKnown(d, "google.protobuf.ListValue") ? Special::kListValue
+                                                                   : Special::kNone;
     layout.reflection = sample.GetReflection();
     std::vector<const FieldDescriptor*> written;
     for (int i = 0; i < d->field_count(); ++i) {
@@ -168,9 +149,9 @@ class Encoder {
 
   void MessageValue(const Message& message, const Layout& layout) {
     switch (layout.special) {
-      case Special::kStruct: StructValue(static_cast<const Struct&>(message)); return;
-      case Special::kValue: ValueValue(static_cast<const Value&>(message)); return;
-      case Special::kListValue: ListValueValue(static_cast<const ListValue&>(message)); return;
+      case Special::kStruct: StructValue(message); return;
+      case Special::kValue: ValueValue(message); return;
+      case Special::kListValue: ListValueValue(message); return;
       case Special::kNone: break;
     }
     const Reflection* r = layout.reflection;
@@ -253,53 +234,69 @@ class Encoder {
     }
   }
 
-  void StructValue(const Struct& s) {
-    static const FieldDescriptor* fields = Struct::descriptor()->FindFieldByName("fields");
+  // The well-known types are read through reflection too, by their fields'
+  // names.
+  void StructValue(const Message& s) {
+    const Reflection* r = s.GetReflection();
+    const FieldDescriptor* fields = s.GetDescriptor()->FindFieldByName("fields");
     // Nested structs stack their entries above ours in the scratch list.
     const std::size_t base = sorted_.size();
-    AppendSortedEntries(s, sorted_);
+    const int n = r->FieldSize(s, fields);
+    for (int i = 0; i < n; ++i) {
+      const Message& entry = r->GetRepeatedMessage(s, fields, i);
+      const Reflection* er = entry.GetReflection();
+      const Descriptor* ed = entry.GetDescriptor();
+      sorted_.push_back(StructEntry{er->GetString(entry, ed->map_key()), &er->GetMessage(entry, ed->map_value())});
+    }
+    std::sort(sorted_.begin() + static_cast<std::ptrdiff_t>(base), sorted_.end(),
+              [](const StructEntry& a, const StructEntry& b) { return a.key < b.key; });
     const std::size_t count = sorted_.size() - base;
     w_.BeginObject();
     for (std::size_t i = 0; i < count; ++i) {
       const Ranked entry_at(rank_, static_cast<int>(i));
-      const auto* entry = sorted_[base + i];
       {
         const Ranked key_at(rank_, 0);
-        KeepFirstInvalid(w_.Key(entry->first), fields);
+        KeepFirstInvalid(w_.Key(sorted_[base + i].key), fields);
       }
       const Ranked value_at(rank_, 1);
-      ValueValue(entry->second);
+      ValueValue(*sorted_[base + i].value);
     }
     w_.EndObject();
     sorted_.resize(base);
   }
 
-  void ListValueValue(const ListValue& list) {
+  void ListValueValue(const Message& list) {
+    const Reflection* r = list.GetReflection();
+    const FieldDescriptor* values = list.GetDescriptor()->FindFieldByName("values");
     w_.BeginArray();
-    int j = 0;
-    for (const Value& item : list.values()) {
-      const Ranked item_at(rank_, j++);
-      ValueValue(item);
+    const int n = r->FieldSize(list, values);
+    for (int j = 0; j < n; ++j) {
+      const Ranked item_at(rank_, j);
+      ValueValue(r->GetRepeatedMessage(list, values, j));
     }
     w_.EndArray();
   }
 
-  void ValueValue(const Value& v) {
-    static const FieldDescriptor* string_value = Value::descriptor()->FindFieldByName("string_value");
-    switch (v.kind_case()) {
-      case Value::kNullValue:
-      case Value::kNumberValue:
-        SetError("google.protobuf.Value: null and number values are not supported by this encoder");
-        w_.Literal("null");
-        return;
-      case Value::kStringValue: KeepFirstInvalid(w_.String(v.string_value()), string_value); return;
-      case Value::kBoolValue: w_.Bool(v.bool_value()); return;
-      case Value::kStructValue: StructValue(v.struct_value()); return;
-      case Value::kListValue: ListValueValue(v.list_value()); return;
-      case Value::KIND_NOT_SET:
-        SetError("google.protobuf.Value: none of the oneof fields is set");
-        w_.Literal("null");
-        return;
+  void ValueValue(const Message& v) {
+    const Reflection* r = v.GetReflection();
+    const FieldDescriptor* kind = r->GetOneofFieldDescriptor(v, v.GetDescriptor()->FindOneofByName("kind"));
+    const std::string none;
+    const std::string& name = kind != nullptr ? kind->name() : none;
+    if (name == "string_value") {
+      std::string scratch;
+      KeepFirstInvalid(w_.String(r->GetStringReference(v, kind, &scratch)), kind);
+    } else if (name == "bool_value") {
+      w_.Bool(r->GetBool(v, kind));
+    } else if (name == "struct_value") {
+      StructValue(r->GetMessage(v, kind));
+    } else if (name == "list_value") {
+      ListValueValue(r->GetMessage(v, kind));
+    } else if (kind != nullptr) {
+      SetError("google.protobuf.Value: null and number values are not supported by this encoder");
+      w_.Literal("null");
+    } else {
+      SetError("google.protobuf.Value: none of the oneof fields is set");
+      w_.Literal("null");
     }
   }
 
@@ -316,7 +313,12 @@ class Encoder {
   std::vector<int> first_rank_;
   const FieldDescriptor* first_invalid_ = nullptr;
   std::string error_;
-  std::vector<const StructEntry*> sorted_;
+  // A struct's entries being written: the key, and the value's message.
+  struct StructEntry {
+    std::string key;
+    const Message* value;
+  };
+  std::vector<StructEntry> sorted_;
 };
 
 }  // namespace

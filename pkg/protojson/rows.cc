@@ -192,7 +192,7 @@ namespace {
 struct alignas(64) Stretch {
   Stretch(const RowShape& shape, const Layout& layout, std::string_view text, char* input, std::size_t begin_at,
           std::size_t end_at)
-      : begin(begin_at), end(end_at), sink(layout, &part, input, &deferred), walk(text, sink) {
+      : begin(begin_at), end(end_at), sink(layout, &part, input, &deferred), walk(text, sink, shape.registry) {
     worker = std::make_unique<procctx::Worker>(
         [this, &shape] { read = walk.Stretch(shape.document, shape.list, begin, end, stop); });
   }
@@ -390,7 +390,7 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape, Sp
           take_overs.Add(std::make_unique<Stretch>(shape, layout, input.view(), input.data(), begins[k], end));
         }
         RowSink sink(layout, &parts.emplace_back(), input.data(), nullptr, &take_overs);
-        internal::Walk<RowSink> walk(input.view(), sink);
+        internal::Walk<RowSink> walk(input.view(), sink, shape.registry);
         auto walked = walk.Document(shape.document);
         take_overs.StopAll();
         if (!walked) {

@@ -132,7 +132,11 @@ class Walk {
  public:
   using Ref = typename Sink::Ref;
 
-  Walk(std::string_view input, Sink& sink) : lex_(input), sink_(sink) {}
+  // Bracketed keys are looked up in what `registry` yields, asked only when
+  // a key needs it; without one, in the pool of the message being read.
+  using Registry = const google::protobuf::DescriptorPool* (*)();
+  Walk(std::string_view input, Sink& sink, Registry registry = nullptr)
+      : lex_(input), sink_(sink), registry_(registry) {}
 
   // The whole input as one message of type `type`, then the end of input.
   failure::Status Document(const google::protobuf::Descriptor* type) {
@@ -184,7 +188,7 @@ class Walk {
   // but cannot extend this message; unknown names are skipped like any
   // unknown key.
   bool CheckExtensionKey(const Token& key, std::string_view name, const google::protobuf::Descriptor* descriptor) {
-    const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+    const auto* pool = registry_ != nullptr ? registry_() : descriptor->file()->pool();
     const std::string full_name(name);
     if (const auto* ext = pool->FindExtensionByName(full_name)) {
       return Fail(lex_.FieldError(key.pos,
@@ -288,6 +292,7 @@ class Walk {
 
   Lexer lex_;
   Sink& sink_;
+  Registry registry_;
   Tables tables_;
 };
 

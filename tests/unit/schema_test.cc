@@ -9,14 +9,13 @@
 
 #include "ruleshift.pb.h"
 #include "schema/conventions.h"
+#include "schema/registry.h"
 #include "tolmar/authorizer/v2/api/decision_logs.pb.h"
 #include "tolmar/authorizer/v2/api/module.pb.h"
 #include "tolmar/authorizer/v2/authorizer.pb.h"
 #include "tolmar/directory/reader/v3/reader.pb.h"
 
 namespace {
-
-using google::protobuf::DescriptorPool;
 
 std::string Gunzip(const std::string& gz) {
   z_stream zs{};
@@ -38,7 +37,7 @@ std::string Gunzip(const std::string& gz) {
 }
 
 TEST(Schema, IndexPaths) {
-  const auto* pool = DescriptorPool::generated_pool();
+  const auto* pool = schema::Registry();
   struct Case {
     std::string name;
     std::vector<int> path;
@@ -157,7 +156,7 @@ TEST(Schema, CheckRequestAnnotations) {
 }
 
 TEST(Schema, DistinctDecisionTypes) {
-  const auto* pool = DescriptorPool::generated_pool();
+  const auto* pool = schema::Registry();
   const auto* a = pool->FindMessageTypeByName("tolmar.authorizer.v2.Decision");
   const auto* b = pool->FindMessageTypeByName("tolmar.authorizer.v2.api.Decision");
   ASSERT_NE(a, nullptr);
@@ -168,7 +167,7 @@ TEST(Schema, DistinctDecisionTypes) {
 }
 
 TEST(Schema, ServicesAndMethodOptions) {
-  const auto* pool = DescriptorPool::generated_pool();
+  const auto* pool = schema::Registry();
   const auto* reader = pool->FindServiceByName("tolmar.directory.reader.v3.Reader");
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->method_count(), 9);

@@ -43,21 +43,27 @@ failure::Result<std::vector<std::vector<std::string>>> ObjectKeys(std::string_vi
 
 bool SameCells(const Rows& rows, const google::protobuf::Message& document, const RowShape& shape) {
   using google::protobuf::FieldDescriptor;
+  // The shape's fields may be of another pool than the document's type:
+  // each is found in the message at hand by its name.
+  const auto in = [](const google::protobuf::Message& message, const FieldDescriptor* field) {
+    return message.GetDescriptor()->FindFieldByName(field->name());
+  };
   const auto* reflection = document.GetReflection();
-  const int n = reflection->FieldSize(document, shape.list);
+  const FieldDescriptor* list = in(document, shape.list);
+  const int n = reflection->FieldSize(document, list);
   if (rows.size() != static_cast<std::size_t>(n) || rows.columns() != shape.columns.size()) {
     return false;
   }
   for (int i = 0; i < n; ++i) {
-    const google::protobuf::Message& element = reflection->GetRepeatedMessage(document, shape.list, i);
+    const google::protobuf::Message& element = reflection->GetRepeatedMessage(document, list, i);
     for (std::size_t c = 0; c < shape.columns.size(); ++c) {
       // Absent messages on the way read as defaults, as accessors do.
       const google::protobuf::Message* at = &element;
       const auto& path = shape.columns[c];
       for (std::size_t j = 0; j + 1 < path.size(); ++j) {
-        at = &at->GetReflection()->GetMessage(*at, path[j]);
+        at = &at->GetReflection()->GetMessage(*at, in(*at, path[j]));
       }
-      const FieldDescriptor* leaf = path.back();
+      const FieldDescriptor* leaf = in(*at, path.back());
       const auto row = static_cast<std::size_t>(i);
       if (leaf->type() == FieldDescriptor::TYPE_BOOL) {
         if (rows.Flag(row, c) != at->GetReflection()->GetBool(*at, leaf)) {

@@ -16,8 +16,8 @@
 namespace protojson {
 
 // Clears `message` and fills it from `input`. Keys are matched by JSON name,
-// then by field name; bracketed keys are looked up among the registered
-// types; unknown members are discarded with their values; messages and
+// then by field name; bracketed keys are looked up among the types of the
+// message's own pool; unknown members are discarded with their values; messages and
 // discarded values nest at most 10000 deep. Supported field kinds: strings,
 // booleans, messages, and lists of those. DecodeRows (rows.h) reads the same
 // documents by the same walk.

@@ -19,10 +19,13 @@ namespace protojson {
 // What becomes a table: the document's message type, its list field whose
 // elements are the rows, and the columns, each a path of fields from the
 // element's message to a singular string or bool field.
+// Bracketed keys are looked up in what `registry` yields, asked only when a
+// key needs it; without one, in the pool of the document's type.
 struct RowShape {
   const google::protobuf::Descriptor* document = nullptr;
   const google::protobuf::FieldDescriptor* list = nullptr;
   std::vector<std::vector<const google::protobuf::FieldDescriptor*>> columns;
+  const google::protobuf::DescriptorPool* (*registry)() = nullptr;
 };
 
 // The rows of one document. A text cell holds the decoded text, empty when

@@ -1,0 +1,215 @@
+// Writes the document types: the message and enumeration types that the
+// input and output documents are made of, and nothing else of their schema
+// files, as a serialized FileDescriptorSet in a C++ array:
+//   generate FILE
+// Each file of the set keeps its name, package and syntax, holds only the
+// types a document can reach, and depends only on the files those types
+// name. Options are left out but for the standard ones the mapping reads
+// (a map's entry type), so the set needs none of the option schemas, and a
+// pool built from it needs no other: google.protobuf.Struct is copied from
+// the runtime's own file like the rest.
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ruleshift.pb.h"
+
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::DescriptorProto;
+using google::protobuf::EnumDescriptor;
+using google::protobuf::FieldDescriptor;
+using google::protobuf::FileDescriptor;
+using google::protobuf::FileDescriptorProto;
+
+// The types a document of `root` can reach, and the messages that hold
+// them.
+struct Reach {
+  std::set<const Descriptor*> messages;
+  std::set<const EnumDescriptor*> enums;
+
+  void Add(const Descriptor* message) {
+    if (!messages.insert(message).second) {
+      return;
+    }
+    for (const Descriptor* outer = message->containing_type(); outer != nullptr; outer = outer->containing_type()) {
+      messages.insert(outer);
+    }
+    for (int i = 0; i < message->field_count(); ++i) {
+      const FieldDescriptor* field = message->field(i);
+      if (field->message_type() != nullptr) {
+        Add(field->message_type());
+      } else if (field->enum_type() != nullptr) {
+        Add(field->enum_type());
+      }
+    }
+  }
+  void Add(const EnumDescriptor* type) {
+    enums.insert(type);
+    for (const Descriptor* outer = type->containing_type(); outer != nullptr; outer = outer->containing_type()) {
+      messages.insert(outer);
+    }
+  }
+};
+
+// A copy of `type` without options.
+void CopyEnum(const EnumDescriptor* type, google::protobuf::EnumDescriptorProto& into) {
+  type->CopyTo(&into);
+  into.clear_options();
+  for (auto& value : *into.mutable_value()) {
+    value.clear_options();
+  }
+}
+
+// `into`, a copy of `message`, without the nested types out of reach and
+// without options beyond the map entry flag.
+void Prune(const Descriptor* message, const Reach& reach, DescriptorProto& into) {
+  const bool map_entry = message->options().map_entry();
+  into.clear_options();
+  if (map_entry) {
+    into.mutable_options()->set_map_entry(true);
+  }
+  for (auto& field : *into.mutable_field()) {
+    field.clear_options();
+  }
+  for (auto& oneof : *into.mutable_oneof_decl()) {
+    oneof.clear_options();
+  }
+  into.clear_nested_type();
+  for (int i = 0; i < message->nested_type_count(); ++i) {
+    if (reach.messages.contains(message->nested_type(i))) {
+      DescriptorProto& nested = *into.add_nested_type();
+      message->nested_type(i)->CopyTo(&nested);
+      Prune(message->nested_type(i), reach, nested);
+    }
+  }
+  into.clear_enum_type();
+  for (int i = 0; i < message->enum_type_count(); ++i) {
+    if (reach.enums.contains(message->enum_type(i))) {
+      CopyEnum(message->enum_type(i), *into.add_enum_type());
+    }
+  }
+  into.clear_extension();
+  into.clear_extension_range();
+}
+
+// The files a pruned file must import: those of the types its fields name.
+void Imports(const Descriptor* message, const Reach& reach, std::set<const FileDescriptor*>& into) {
+  for (int i = 0; i < message->field_count(); ++i) {
+    const FieldDescriptor* field = message->field(i);
+    if (field->message_type() != nullptr) {
+      into.insert(field->message_type()->file());
+    } else if (field->enum_type() != nullptr) {
+      into.insert(field->enum_type()->file());
+    }
+  }
+  for (int i = 0; i < message->nested_type_count(); ++i) {
+    if (reach.messages.contains(message->nested_type(i))) {
+      Imports(message->nested_type(i), reach, into);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: generate FILE\n";
+    return 2;
+  }
+  Reach reach;
+  reach.Add(tolmar::ruleshift::api::CheckAssertions::descriptor());
+  reach.Add(tolmar::ruleshift::api::DecisionAssertions::descriptor());
+
+  // Every file that holds a reachable type, each after the files it imports.
+  std::set<const FileDescriptor*> files;
+  for (const Descriptor* message : reach.messages) {
+    files.insert(message->file());
+  }
+  for (const EnumDescriptor* type : reach.enums) {
+    files.insert(type->file());
+  }
+  std::vector<const FileDescriptor*> order;
+  std::set<const FileDescriptor*> placed;
+  std::function<void(const FileDescriptor*)> place = [&](const FileDescriptor* file) {
+    if (!files.contains(file) || !placed.insert(file).second) {
+      return;
+    }
+    for (int i = 0; i < file->dependency_count(); ++i) {
+      place(file->dependency(i));
+    }
+    order.push_back(file);
+  };
+  // By name, so that the order does not follow where descriptors lie.
+  std::map<std::string, const FileDescriptor*> by_name;
+  for (const FileDescriptor* file : files) {
+    by_name[file->name()] = file;
+  }
+  for (const auto& [name, file] : by_name) {
+    place(file);
+  }
+
+  google::protobuf::FileDescriptorSet set;
+  for (const FileDescriptor* file : order) {
+    FileDescriptorProto& out = *set.add_file();
+    out.set_name(file->name());
+    out.set_package(file->package());
+    if (file->syntax() == FileDescriptor::SYNTAX_PROTO3) {
+      out.set_syntax("proto3");
+    }
+    std::set<const FileDescriptor*> imports;
+    for (int i = 0; i < file->message_type_count(); ++i) {
+      const Descriptor* message = file->message_type(i);
+      if (reach.messages.contains(message)) {
+        DescriptorProto& copy = *out.add_message_type();
+        message->CopyTo(&copy);
+        Prune(message, reach, copy);
+        Imports(message, reach, imports);
+      }
+    }
+    for (int i = 0; i < file->enum_type_count(); ++i) {
+      if (reach.enums.contains(file->enum_type(i))) {
+        CopyEnum(file->enum_type(i), *out.add_enum_type());
+      }
+    }
+    imports.erase(file);
+    // In the order the file itself imports them.
+    for (int i = 0; i < file->dependency_count(); ++i) {
+      if (imports.contains(file->dependency(i))) {
+        out.add_dependency(file->dependency(i)->name());
+      }
+    }
+  }
+
+  std::string bytes;
+  if (!set.SerializeToString(&bytes)) {
+    std::cerr << "generate: the set does not serialize\n";
+    return 1;
+  }
+  std::ofstream out(argv[1], std::ios::binary);
+  out << "// Written by the build from the schema files: the document types as a\n"
+         "// serialized FileDescriptorSet.\n"
+         "constexpr unsigned char kDocumentTypes[] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out << (i % 16 == 0 ? "\n   " : "");
+    char hex[8];
+    (void)std::snprintf(hex, sizeof hex, " 0x%02x,", static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
+    out << hex;
+  }
+  out << "\n};\n";
+  out.close();
+  if (!out) {
+    std::cerr << "generate: cannot write " << argv[1] << "\n";
+    return 1;
+  }
+  return 0;
+}
