@@ -738,7 +738,9 @@ case $command in
     ;;
   fuzz)
     install_missing "${PACKAGES[@]}" libclang-rt-14-dev binutils
-    TARGETS="fuzz_decode fuzz_cli fuzz_writer fuzz_split" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    TARGETS=doctypes configure_and_build build >/dev/null
+    TARGETS="fuzz_decode fuzz_cli fuzz_writer fuzz_split" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DRULESHIFT_DOCUMENT_TYPES="$PWD/build/doctypes/doctypes.inc"
     seconds=${1:-60}
     for target in decode cli writer split; do
       seeds=fuzz/seeds/$target

@@ -78,11 +78,24 @@ ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/k
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
 target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_procctx rs_quote rs_utf8 rs_wordscan)
 # The document types (pkg/doctypes): written from the schema files by a
-# program of the build machine, so a cross build takes them from a build of
-# the machine's own.
+# program of the build machine. A cross build takes them from a build of the
+# machine's own, and so does a fuzzing build, whose instrumented objects
+# need the fuzzer's runtime to run at all.
 set(RULESHIFT_DOCUMENT_TYPES "" CACHE FILEPATH
-    "when cross-building: doctypes/doctypes.inc of a build of the machine's own (default: in RULESHIFT_HOST_BUILD)")
-if(NOT CMAKE_CROSSCOMPILING)
+    "doctypes/doctypes.inc of a build of the machine's own, for a cross or fuzzing build (default: in RULESHIFT_HOST_BUILD)")
+set(document_types ${RULESHIFT_DOCUMENT_TYPES})
+if(NOT document_types AND (CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ) AND RULESHIFT_HOST_BUILD)
+  set(document_types ${RULESHIFT_HOST_BUILD}/doctypes/doctypes.inc)
+endif()
+if(document_types)
+  if(NOT EXISTS "${document_types}")
+    message(FATAL_ERROR "no document types at ${document_types}: build the target doctypes of a build of the "
+                        "machine's own first")
+  endif()
+elseif(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
+  message(FATAL_ERROR "a cross or fuzzing build needs the document types of a build of the machine's own: build "
+                      "its target doctypes and name the file in RULESHIFT_DOCUMENT_TYPES")
+else()
   add_executable(ruleshift_doctypes pkg/doctypes/generate.cc)
   ruleshift_warnings(ruleshift_doctypes)
   ruleshift_link_schemas(ruleshift_doctypes)
@@ -95,15 +108,6 @@ if(NOT CMAKE_CROSSCOMPILING)
     COMMENT "Writing the document types"
     VERBATIM)
   add_custom_target(doctypes DEPENDS ${document_types})
-else()
-  set(document_types ${RULESHIFT_DOCUMENT_TYPES})
-  if(NOT document_types AND RULESHIFT_HOST_BUILD)
-    set(document_types ${RULESHIFT_HOST_BUILD}/doctypes/doctypes.inc)
-  endif()
-  if(NOT EXISTS "${document_types}")
-    message(FATAL_ERROR "A cross build needs the document types of a build of the machine's own: "
-                        "build its target doctypes and name the file in RULESHIFT_DOCUMENT_TYPES")
-  endif()
 endif()
 ruleshift_library(rs_doctypes doctypes pkg/doctypes/doctypes.cc ${document_types})
 get_filename_component(document_types_dir ${document_types} DIRECTORY)
