@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
   // A closed pipe or a drive that is not ready must surface as a failure,
   // not end the process or wait on a dialog.
   fileio::ReportFailuresAsValues();
+  // The conversion's worker threads share the main thread's heap.
+  memory::ShareOneHeap();
   struct Call {
     int argc;
     char** argv;

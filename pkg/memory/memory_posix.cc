@@ -1,5 +1,6 @@
 // Big regions as anonymous mappings aligned to huge pages, which the kernel
 // may back with transparent huge pages; growing moves the pages (mremap).
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -73,6 +74,13 @@ void Unmap(char* data, std::size_t bytes) {
 
 void Discard(char* data, std::size_t bytes) {
   madvise(data, bytes, MADV_DONTNEED);
+}
+
+void ShareOneHeap() {
+  // glibc's limit on its heaps ("arenas"); other C libraries have none.
+#ifdef M_ARENA_MAX
+  (void)mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace memory::pages

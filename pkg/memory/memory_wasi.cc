@@ -40,6 +40,9 @@ void Unmap(char* data, std::size_t /*bytes*/) {
 // Linear memory cannot give pages back.
 void Discard(char* /*data*/, std::size_t /*bytes*/) {}
 
+// One thread, one heap.
+void ShareOneHeap() {}
+
 }  // namespace pages
 }  // namespace memory
 

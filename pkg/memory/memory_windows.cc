@@ -58,4 +58,7 @@ void Discard(char* data, std::size_t bytes) {
   VirtualFree(data, bytes, MEM_DECOMMIT);
 }
 
+// The heap is the process's one heap already.
+void ShareOneHeap() {}
+
 }  // namespace memory::pages

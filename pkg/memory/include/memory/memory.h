@@ -110,6 +110,14 @@ class Array {
 // caught failure would.
 [[noreturn]] void RanOut();
 
+// Makes the threads the process starts take their memory from the heap the
+// main thread uses, not from heaps of their own: where the system gives
+// every thread a heap (glibc reserves 64 MiB of address space for each), a
+// machine of many cores could leave a bounded address space (ulimit -v) too
+// small for a document that one thread converts within it. Called once at
+// start-up, before any thread starts.
+void ShareOneHeap();
+
 // Runs `body(context)`; false when memory ran out inside it (its objects are
 // gone with the unwinding), true otherwise.
 bool RunCatchingOutOfMemory(void (*body)(void*), void* context);
