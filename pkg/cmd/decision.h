@@ -29,8 +29,8 @@ failure::Status RenderTree(const google::protobuf::Message& document, memory::Bu
 
 // `document` as a message of the document types (doctypes.h), which a run
 // renders without building the whole schema files, as the generated
-// classes' reflection would; nullptr when its wire form is over the
-// runtime's 2 GiB.
+// classes' reflection would; nullptr when a text in it is not valid UTF-8
+// or its wire form is over the runtime's 2 GiB.
 std::unique_ptr<google::protobuf::Message> AsDocumentType(const DecisionAssertions& document);
 
 }  // namespace cmd

@@ -56,13 +56,11 @@ Plan::Plan(const SharedValues& shared) {
                    *sample.add_assertions());
       ++row;
     }
+    // A sample the document types cannot hold is written from the
+    // generated classes: the same text, or the same failure.
     const auto as_written = AsDocumentType(sample);
-    if (as_written == nullptr) {
-      usable_ = false;
-      return;
-    }
     memory::Buffer text;
-    if (auto encoded = RenderTree(*as_written, text); !encoded) {
+    if (auto encoded = RenderTree(as_written != nullptr ? *as_written : sample, text); !encoded) {
       failure_ = std::move(encoded.error());
       return;
     }
