@@ -271,8 +271,9 @@ TEST(Decode, WhatEndsARunIsFoundAtEveryPlace) {
       for (std::size_t after : {0, 1, 7, 8, 9}) {
         const std::string blanks(before, ' ');
         const std::string text = std::string(before, 'a') + stop.written + std::string(after, 'z');
-        const std::string input = "{" + blanks + "\"assertions\"" + blanks + ":\t" + blanks + "[" + blanks +
-                                  "{\"check\":{\"relation\":\"" + text + "\"}}]}";
+        std::string input = "{";
+        input.append(blanks).append("\"assertions\"").append(blanks).append(":\t").append(blanks);
+        input.append("[").append(blanks).append("{\"check\":{\"relation\":\"").append(text).append("\"}}]}");
         CheckAssertions message;
         auto status = protojson::Decode(input, message);
         if (!stop.failure.empty()) {

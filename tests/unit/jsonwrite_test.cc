@@ -61,7 +61,11 @@ TEST(JsonWrite, EscapesAtEveryPlace) {
       for (std::size_t after : {0, 1, 7, 8, 9}) {
         const std::string a(before, 'a');
         const std::string z(after, 'z');
-        EXPECT_EQ(Quoted(a + c.in + z), "\"" + a + c.out + z + "\"") << before << " " << c.out;
+        std::string in = a;
+        in.append(c.in).append(z);
+        std::string out = "\"";
+        out.append(a).append(c.out).append(z).append("\"");
+        EXPECT_EQ(Quoted(in), out) << before << " " << c.out;
       }
     }
   }
