@@ -208,6 +208,14 @@ EMULATOR_RETRY=(--repeat until-pass:2)
 
 # --- Building and testing a platform --------------------------------------------
 
+# The CMake argument that hands a build which cannot write the document
+# types itself (a cross or fuzzing build) those of the machine's own build,
+# written first.
+host_document_types() {
+  TARGETS=doctypes configure_and_build build >/dev/null || return
+  echo "-DRULESHIFT_DOCUMENT_TYPES=$PWD/build/doctypes/doctypes.inc"
+}
+
 # Builds platform NAME (the program only, unless TARGETS says otherwise) into
 # its build folder; more CMake arguments may follow.
 build_platform() {
@@ -215,10 +223,7 @@ build_platform() {
   shift
   setup_platform "$name"
   # A cross build takes the document types from the machine's own build.
-  if [[ -n ${TOOLCHAIN[$name]} ]]; then
-    TARGETS=doctypes configure_and_build build >/dev/null
-    platform_args+=(-DRULESHIFT_DOCUMENT_TYPES="$PWD/build/doctypes/doctypes.inc")
-  fi
+  [[ -z ${TOOLCHAIN[$name]} ]] || platform_args+=("$(host_document_types)")
   configure_and_build "$(build_dir "$name")" "${platform_args[@]}" "$@"
 }
 
@@ -738,9 +743,9 @@ case $command in
     ;;
   fuzz)
     install_missing "${PACKAGES[@]}" libclang-rt-14-dev binutils
-    TARGETS=doctypes configure_and_build build >/dev/null
+    document_types=$(host_document_types)
     TARGETS="fuzz_decode fuzz_cli fuzz_writer fuzz_split" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DRULESHIFT_DOCUMENT_TYPES="$PWD/build/doctypes/doctypes.inc"
+      "$document_types"
     seconds=${1:-60}
     for target in decode cli writer split; do
       seeds=fuzz/seeds/$target

@@ -130,18 +130,19 @@ int main(int argc, char** argv) {
   reach.Add(tolmar::ruleshift::api::CheckAssertions::descriptor());
   reach.Add(tolmar::ruleshift::api::DecisionAssertions::descriptor());
 
-  // Every file that holds a reachable type, each after the files it imports.
-  std::set<const FileDescriptor*> files;
+  // Every file that holds a reachable type, by name so that the order does
+  // not follow where descriptors lie, and each after the files it imports.
+  std::map<std::string, const FileDescriptor*> files;
   for (const Descriptor* message : reach.messages) {
-    files.insert(message->file());
+    files[message->file()->name()] = message->file();
   }
   for (const EnumDescriptor* type : reach.enums) {
-    files.insert(type->file());
+    files[type->file()->name()] = type->file();
   }
   std::vector<const FileDescriptor*> order;
   std::set<const FileDescriptor*> placed;
   std::function<void(const FileDescriptor*)> place = [&](const FileDescriptor* file) {
-    if (!files.contains(file) || !placed.insert(file).second) {
+    if (!files.contains(file->name()) || !placed.insert(file).second) {
       return;
     }
     for (int i = 0; i < file->dependency_count(); ++i) {
@@ -149,12 +150,7 @@ int main(int argc, char** argv) {
     }
     order.push_back(file);
   };
-  // By name, so that the order does not follow where descriptors lie.
-  std::map<std::string, const FileDescriptor*> by_name;
-  for (const FileDescriptor* file : files) {
-    by_name[file->name()] = file;
-  }
-  for (const auto& [name, file] : by_name) {
+  for (const auto& [name, file] : files) {
     place(file);
   }
 

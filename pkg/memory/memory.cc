@@ -86,10 +86,6 @@ void Buffer::Discard(std::size_t offset) {
   discarded_ = end;
 }
 
-void ShareOneHeap() {
-  pages::ShareOneHeap();
-}
-
 void Buffer::Release() {
   if (capacity_ >= pages::kHugePage) {
     pages::Unmap(data_, capacity_);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "memory/memory.h"
 #include "pages.h"
 
 namespace memory::pages {
@@ -76,6 +77,10 @@ void Discard(char* data, std::size_t bytes) {
   madvise(data, bytes, MADV_DONTNEED);
 }
 
+}  // namespace memory::pages
+
+namespace memory {
+
 void ShareOneHeap() {
   // glibc's limit on its heaps ("arenas"); other C libraries have none.
 #ifdef M_ARENA_MAX
@@ -83,4 +88,4 @@ void ShareOneHeap() {
 #endif
 }
 
-}  // namespace memory::pages
+}  // namespace memory

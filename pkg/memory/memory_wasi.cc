@@ -40,10 +40,11 @@ void Unmap(char* data, std::size_t /*bytes*/) {
 // Linear memory cannot give pages back.
 void Discard(char* /*data*/, std::size_t /*bytes*/) {}
 
+}  // namespace pages
+
 // One thread, one heap.
 void ShareOneHeap() {}
 
-}  // namespace pages
 }  // namespace memory
 
 // Every allocation of the program and its libraries: a failure ends the

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "memory/memory.h"
 #include "pages.h"
 
 namespace memory::pages {
@@ -58,7 +59,11 @@ void Discard(char* data, std::size_t bytes) {
   VirtualFree(data, bytes, MEM_DECOMMIT);
 }
 
+}  // namespace memory::pages
+
+namespace memory {
+
 // The heap is the process's one heap already.
 void ShareOneHeap() {}
 
-}  // namespace memory::pages
+}  // namespace memory

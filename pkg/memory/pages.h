@@ -23,7 +23,5 @@ char* Grow(char* data, std::size_t old_bytes, std::size_t new_bytes, std::size_t
 void Unmap(char* data, std::size_t bytes);
 // Gives back `bytes` at `data`; their content is lost.
 void Discard(char* data, std::size_t bytes);
-// ShareOneHeap's part that depends on the system.
-void ShareOneHeap();
 
 }  // namespace memory::pages

@@ -280,22 +280,20 @@ class Encoder {
   void ValueValue(const Message& v) {
     const Reflection* r = v.GetReflection();
     const FieldDescriptor* kind = r->GetOneofFieldDescriptor(v, v.GetDescriptor()->FindOneofByName("kind"));
-    const std::string none;
-    const std::string& name = kind != nullptr ? kind->name() : none;
-    if (name == "string_value") {
+    if (kind == nullptr) {
+      SetError("google.protobuf.Value: none of the oneof fields is set");
+      w_.Literal("null");
+    } else if (kind->name() == "string_value") {
       std::string scratch;
       KeepFirstInvalid(w_.String(r->GetStringReference(v, kind, &scratch)), kind);
-    } else if (name == "bool_value") {
+    } else if (kind->name() == "bool_value") {
       w_.Bool(r->GetBool(v, kind));
-    } else if (name == "struct_value") {
+    } else if (kind->name() == "struct_value") {
       StructValue(r->GetMessage(v, kind));
-    } else if (name == "list_value") {
+    } else if (kind->name() == "list_value") {
       ListValueValue(r->GetMessage(v, kind));
-    } else if (kind != nullptr) {
-      SetError("google.protobuf.Value: null and number values are not supported by this encoder");
-      w_.Literal("null");
     } else {
-      SetError("google.protobuf.Value: none of the oneof fields is set");
+      SetError("google.protobuf.Value: null and number values are not supported by this encoder");
       w_.Literal("null");
     }
   }
