@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "decision.h"
 #include "jsonwrite/jsonwrite.h"
@@ -12,6 +13,9 @@
 
 namespace cmd {
 namespace {
+
+// The most pieces waiting to be written while the next is rendered.
+constexpr std::size_t kMostWaiting = 3;
 
 constexpr std::array<Column, 4> kTextColumns = {kObjectType, kObjectId, kRelation, kSubjectId};
 
@@ -141,46 +145,73 @@ std::size_t Plan::Room(std::size_t chunk) const {
   return chunk + piece;
 }
 
-failure::Status Plan::Render(Checks& checks, memory::Buffer& out, memory::Buffer* spare, std::size_t chunk,
+failure::Status Plan::Render(Checks& checks, std::span<memory::Buffer> buffers, std::size_t chunk,
                              const Write& write) const {
   // Rows and input go back in steps of this many rows.
   constexpr std::size_t kReleaseEvery = 8192;
-  failure::Status written;
-  // The piece being written on a worker, and how its write went. The task
-  // holds one pointer, which a std::function keeps without allocating.
-  struct Handed {
+  memory::Buffer& out = buffers.front();
+  // The pieces handed on wait in the other buffers, each written in turn on
+  // the queue's thread while the next ones are rendered. Each buffer's
+  // write has its status, read once the piece is waited for; after a failed
+  // write (or one that threw: memory ran out) the queue writes no more.
+  const std::span<memory::Buffer> waiting = buffers.subspan(1, std::min(buffers.size() - 1, kMostWaiting));
+  struct Piece {
     const Write* write;
-    const memory::Buffer* piece;
+    bool* stopped;
+    memory::Buffer* text;
     failure::Status status;
-  } handed{&write, spare, {}};
-  std::optional<procctx::Worker> writing;
-  const auto wait = [&] {
-    if (writing) {
-      writing->Join();
-      // A write can only throw when memory runs out.
-      if (!writing->completed()) {
-        handed.status = std::unexpected(failure::Failure{failure::kOutOfMemory});
+  };
+  bool stopped = false;  // the queue thread's own
+  std::array<Piece, kMostWaiting> pieces;
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    pieces[i] = Piece{&write, &stopped, &waiting[i], {}};
+  }
+  std::optional<procctx::Queue> queue;
+  if (!waiting.empty()) {
+    queue.emplace();
+    if (!queue->started()) {
+      queue.reset();
+    }
+  }
+  std::size_t pushed = 0;
+  std::size_t checked = 0;
+  failure::Status written;
+  // Waits for the writes of the first `count` pieces and takes the first
+  // failure among them.
+  const auto wait_for = [&](std::size_t count) {
+    const bool completed = queue->WaitFor(count);
+    for (; checked < count; ++checked) {
+      failure::Status status = std::exchange(pieces[checked % waiting.size()].status, {});
+      if (written && !status) {
+        written = std::move(status);
       }
-      writing.reset();
-      if (written) {
-        written = std::move(handed.status);
-      }
+    }
+    if (written && !completed) {
+      written = std::unexpected(failure::Failure{failure::kOutOfMemory});
     }
   };
   const auto flush = [&] {
     if (written && out.size() > 0) {
-      if (spare == nullptr) {
+      if (!queue) {
         written = write(out.view());
       } else {
-        wait();
+        // The buffer whose piece was handed on `waiting.size()` pieces ago
+        // is free once that piece is written.
+        Piece& piece = pieces[pushed % waiting.size()];
+        if (pushed >= waiting.size()) {
+          wait_for(pushed - waiting.size() + 1);
+        }
         if (written) {
-          std::swap(out, *spare);
-          handed.status = {};
-          writing.emplace([h = &handed] { h->status = (*h->write)(h->piece->view()); });
-          if (!writing->started()) {
-            writing.reset();
-            written = write(spare->view());
-          }
+          std::swap(out, *piece.text);
+          // One pointer, which a std::function keeps without allocating.
+          queue->Push([p = &piece] {
+            if (!*p->stopped) {
+              *p->stopped = true;
+              p->status = (*p->write)(p->text->view());
+              *p->stopped = !p->status;
+            }
+          });
+          ++pushed;
         }
       }
     }
@@ -220,7 +251,9 @@ failure::Status Plan::Render(Checks& checks, memory::Buffer& out, memory::Buffer
     append(tail_[checks.Flag(n - 1, kExpected) ? 1 : 0]);
     flush();
   }
-  wait();
+  if (queue) {
+    wait_for(pushed);
+  }
   return written;
 }
 

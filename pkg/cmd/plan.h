@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +31,15 @@ class Plan {
   // The room that Render needs in its buffer to write in pieces of
   // `chunk` bytes: a piece of the plan and a slice of a cell always fit.
   std::size_t Room(std::size_t chunk) const;
-  // Renders the document of `checks` (at least one row) into `out`, which
-  // has Room(chunk), and hands it to `write` whenever a row ends with
-  // `chunk` bytes or more (and within a cell too long for the room), giving
-  // back the memory of the rows behind it. With a `spare` buffer of the
-  // same room, a piece is written on a worker while the next is rendered
-  // into the other buffer. Allocates nothing but the workers: only `write`
-  // can fail, and then the rendering stops with its failure.
-  failure::Status Render(Checks& checks, memory::Buffer& out, memory::Buffer* spare, std::size_t chunk,
+  // Renders the document of `checks` (at least one row) into the first of
+  // `buffers`, each of which has Room(chunk), and hands it to `write`
+  // whenever a row ends with `chunk` bytes or more (and within a cell too
+  // long for the room), giving back the memory of the rows behind it. With
+  // more buffers, the pieces are written in order on a thread of their own
+  // while the next ones are rendered into the others. Allocates nothing
+  // but that thread: only `write` can fail, and then the rendering stops
+  // with its failure.
+  failure::Status Render(Checks& checks, std::span<memory::Buffer> buffers, std::size_t chunk,
                          const Write& write) const;
 
  private:

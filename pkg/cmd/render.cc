@@ -2,12 +2,19 @@
 // message tree.
 #include "render.h"
 
+#include <array>
+#include <span>
+
 #include "decision.h"
 #include "plan.h"
 
 namespace cmd {
 
 namespace {
+
+// The pieces that may wait to be written while the next is rendered: the
+// writing is the slower, so it always has the next one at hand.
+constexpr std::size_t kWaiting = 2;
 
 // The whole document from its message tree, written at once.
 failure::Status WriteTree(const google::protobuf::Message& document, const Write& write) {
@@ -32,13 +39,16 @@ failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::siz
   if (!plan.usable()) {
     return WriteTree(MessageTree(decisions), write);
   }
-  // All the memory the rendering takes, had before the first byte.
-  memory::Buffer out;
-  memory::Buffer spare;
-  if (!out.TryReserve(plan.Room(chunk)) || (overlap && !spare.TryReserve(plan.Room(chunk)))) {
-    return std::unexpected(failure::Failure{failure::kOutOfMemory});
+  // All the memory the rendering takes, had before the first byte: with
+  // `overlap`, buffers for the pieces waiting to be written too.
+  std::array<memory::Buffer, 1 + kWaiting> buffers;
+  const std::size_t used = overlap ? buffers.size() : 1;
+  for (std::size_t i = 0; i < used; ++i) {
+    if (!buffers[i].TryReserve(plan.Room(chunk))) {
+      return std::unexpected(failure::Failure{failure::kOutOfMemory});
+    }
   }
-  return plan.Render(checks, out, overlap ? &spare : nullptr, chunk, write);
+  return plan.Render(checks, std::span(buffers).first(used), chunk, write);
 }
 
 }  // namespace cmd

@@ -17,9 +17,10 @@ inline constexpr std::size_t kChunk = std::size_t{4} << 20;
 // whole from the message tree when the plan could not be cut). Every
 // failure but `write`'s comes before the first byte: like RenderTree's,
 // a shared value that is not valid UTF-8 when there is a decision to
-// write, and memory that runs out. With `overlap`, each piece is written on
-// a worker while the next is rendered (in a second buffer); the pieces,
-// their order and the first failure are the same.
+// write, and memory that runs out. With `overlap`, the pieces are written in
+// order on a thread of their own while the next are rendered (into buffers
+// of their own); the pieces, their order and the first failure are the
+// same.
 failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk = kChunk,
                            bool overlap = false);
 

@@ -27,4 +27,12 @@ Worker::Worker(std::function<void()> /*task*/) {}
 Worker::~Worker() = default;
 void Worker::Join() {}
 
+struct Queue::State {};
+Queue::Queue() = default;
+Queue::~Queue() = default;
+void Queue::Push(std::function<void()> /*task*/) {}
+bool Queue::WaitFor(std::size_t /*count*/) {
+  return true;
+}
+
 }  // namespace procctx

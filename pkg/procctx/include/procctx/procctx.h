@@ -86,4 +86,29 @@ class Worker {
   bool completed_ = false;
 };
 
+// Tasks run one after another on a thread of its own, in the order they
+// were pushed, while the caller goes on: for a stage whose work comes in
+// pieces that must be done in order. The thread shares nothing with a
+// signal capture, as a Worker's, and ends before the destructor returns,
+// after the tasks pushed. Where no thread can start, started() says so,
+// and the caller does the work itself.
+class Queue {
+ public:
+  Queue();
+  ~Queue();
+  Queue(const Queue&) = delete;
+  Queue& operator=(const Queue&) = delete;
+
+  bool started() const { return state_ != nullptr; }
+  // Adds `task`, which runs after every task pushed before it.
+  void Push(std::function<void()> task);
+  // Waits until the first `count` tasks pushed have ended. Then, whether
+  // all of them ended without throwing.
+  bool WaitFor(std::size_t count);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 }  // namespace procctx
