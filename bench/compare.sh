@@ -51,6 +51,12 @@ for n in "${sizes[@]}"; do
       exit 1
     fi
   fi
+  # Every timed run writes over an output of the same size, as ruleshift's
+  # runs write over the one above: dropping an old output (its pages and
+  # blocks, and on ext4 the flush at close that follows truncating one) takes
+  # 60 ms at a million assertions, and the first floor run would otherwise be
+  # the one run spared it.
+  cp "$work/ours.json" "$work/floor.out"
   reps=7
   ((n >= 1000000)) && reps=5
   : >"$work/t.ours"; : >"$work/t.floor"; : >"$work/t.hp"; : >"$work/t.jq"; : >"$work/t.stream"
