@@ -79,6 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       (encoded ? out.view() != reference.view() : encoded.error().message != rendered.error().message)) {
     std::abort();
   }
+  // The same pieces written on a thread of their own while the next are
+  // rendered: the same bytes, or the same failure. (The rendering gives the
+  // rows back, so they are read again.)
+  auto again = convert.transform(ctx, std::move(*cmd::testing::ChecksFromText(text)));
+  if (!again) {
+    std::abort();
+  }
+  memory::Buffer overlapped;
+  auto rendered_overlapped = cmd::testing::RenderRows(*again, overlapped, 1 + text.size() % 97, true);
+  if (rendered_overlapped.has_value() != rendered.has_value() ||
+      (rendered ? overlapped.view() != out.view()
+                : rendered_overlapped.error().message != rendered.error().message)) {
+    std::abort();
+  }
   // Option texts reach the output once per assertion.
   const bool valid_options =
       document.assertions_size() == 0 ||
