@@ -89,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   memory::Buffer overlapped;
   auto rendered_overlapped = cmd::testing::RenderRows(*again, overlapped, 1 + text.size() % 97, true);
   if (rendered_overlapped.has_value() != rendered.has_value() ||
-      (rendered ? overlapped.view() != out.view()
-                : rendered_overlapped.error().message != rendered.error().message)) {
+      (rendered ? overlapped.view() != out.view() : rendered_overlapped.error().message != rendered.error().message)) {
     std::abort();
   }
   // Option texts reach the output once per assertion.
