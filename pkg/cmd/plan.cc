@@ -14,9 +14,6 @@
 namespace cmd {
 namespace {
 
-// The most pieces waiting to be written while the next is rendered.
-constexpr std::size_t kMostWaiting = 3;
-
 constexpr std::array<Column, 4> kTextColumns = {kObjectType, kObjectId, kRelation, kSubjectId};
 
 // The sample text of row `row`, column `column`: a marker that the writer
@@ -154,17 +151,19 @@ failure::Status Plan::Render(Checks& checks, std::span<memory::Buffer> buffers, 
   // the queue's thread while the next ones are rendered. Each buffer's
   // write has its status, read once the piece is waited for; after a failed
   // write (or one that threw: memory ran out) the queue writes no more.
-  const std::span<memory::Buffer> waiting = buffers.subspan(1, std::min(buffers.size() - 1, kMostWaiting));
-  struct Piece {
+  const std::span<memory::Buffer> waiting = buffers.subspan(1, std::min(buffers.size() - 1, kWaitingPieces));
+  // What every write needs; `stopped` is the queue thread's own.
+  struct Writing {
     const Write* write;
-    bool* stopped;
+    bool stopped = false;
+  } writing{&write};
+  struct Piece {
     memory::Buffer* text;
     failure::Status status;
   };
-  bool stopped = false;  // the queue thread's own
-  std::array<Piece, kMostWaiting> pieces;
+  std::array<Piece, kWaitingPieces> pieces;
   for (std::size_t i = 0; i < waiting.size(); ++i) {
-    pieces[i] = Piece{&write, &stopped, &waiting[i], {}};
+    pieces[i].text = &waiting[i];
   }
   std::optional<procctx::Queue> queue;
   if (!waiting.empty()) {
@@ -203,12 +202,12 @@ failure::Status Plan::Render(Checks& checks, std::span<memory::Buffer> buffers, 
         }
         if (written) {
           std::swap(out, *piece.text);
-          // One pointer, which a std::function keeps without allocating.
-          queue->Push([p = &piece] {
-            if (!*p->stopped) {
-              *p->stopped = true;
-              p->status = (*p->write)(p->text->view());
-              *p->stopped = !p->status;
+          // Two pointers, which a std::function keeps without allocating.
+          queue->Push([w = &writing, p = &piece] {
+            if (!w->stopped) {
+              w->stopped = true;
+              p->status = (*w->write)(p->text->view());
+              w->stopped = !p->status;
             }
           });
           ++pushed;

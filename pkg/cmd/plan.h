@@ -16,6 +16,9 @@
 
 namespace cmd {
 
+// The most pieces that wait to be written while the next is rendered.
+inline constexpr std::size_t kWaitingPieces = 2;
+
 class Plan {
  public:
   // Learns how decisions with `shared` are written.
@@ -35,10 +38,10 @@ class Plan {
   // `buffers`, each of which has Room(chunk), and hands it to `write`
   // whenever a row ends with `chunk` bytes or more (and within a cell too
   // long for the room), giving back the memory of the rows behind it. With
-  // more buffers, the pieces are written in order on a thread of their own
-  // while the next ones are rendered into the others. Allocates nothing
-  // but that thread: only `write` can fail, and then the rendering stops
-  // with its failure.
+  // more buffers (up to 1 + kWaitingPieces are used), the pieces are
+  // written in order on a thread of their own while the next ones are
+  // rendered into the others. Allocates nothing but that thread's queue:
+  // only `write` can fail, and then the rendering stops with its failure.
   failure::Status Render(Checks& checks, std::span<memory::Buffer> buffers, std::size_t chunk,
                          const Write& write) const;
 

@@ -12,10 +12,6 @@ namespace cmd {
 
 namespace {
 
-// The pieces that may wait to be written while the next is rendered: the
-// writing is the slower, so it always has the next one at hand.
-constexpr std::size_t kWaiting = 2;
-
 // The whole document from its message tree, written at once.
 failure::Status WriteTree(const google::protobuf::Message& document, const Write& write) {
   memory::Buffer text;
@@ -40,8 +36,9 @@ failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::siz
     return WriteTree(MessageTree(decisions), write);
   }
   // All the memory the rendering takes, had before the first byte: with
-  // `overlap`, buffers for the pieces waiting to be written too.
-  std::array<memory::Buffer, 1 + kWaiting> buffers;
+  // `overlap`, buffers for the pieces waiting to be written too (the
+  // writing is the slower, so it always has the next piece at hand).
+  std::array<memory::Buffer, 1 + kWaitingPieces> buffers;
   const std::size_t used = overlap ? buffers.size() : 1;
   for (std::size_t i = 0; i < used; ++i) {
     if (!buffers[i].TryReserve(plan.Room(chunk))) {

@@ -4,11 +4,23 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "procctx/procctx.h"
 #include "threads.h"
 
 namespace procctx {
+namespace {
+
+// A thread running `run`. It inherits the blocked signals; the caller's mask
+// comes back as soon as it has started.
+template <typename Run>
+std::thread Start(Run run) {
+  const CapturedSignalsBlocked blocked;
+  return std::thread(std::move(run));
+}
+
+}  // namespace
 
 struct Worker::Thread {
   std::thread thread;
@@ -18,19 +30,14 @@ Worker::Worker(std::function<void()> task) {
   try {
     auto thread = std::make_unique<Thread>();
     bool* completed = &completed_;
-    {
-      // The thread inherits the blocked signals; the caller's mask comes
-      // back as soon as it has started.
-      const CapturedSignalsBlocked blocked;
-      thread->thread = std::thread([task = std::move(task), completed] {
-        try {
-          task();
-          *completed = true;
-        } catch (...) {
-          *completed = false;
-        }
-      });
-    }
+    thread->thread = Start([task = std::move(task), completed] {
+      try {
+        task();
+        *completed = true;
+      } catch (...) {
+        *completed = false;
+      }
+    });
     thread_ = std::move(thread);
   } catch (...) {
     thread_.reset();
@@ -83,10 +90,7 @@ struct Queue::State {
 Queue::Queue() {
   try {
     auto state = std::make_unique<State>();
-    {
-      const CapturedSignalsBlocked blocked;
-      state->thread = std::thread([s = state.get()] { s->Run(); });
-    }
+    state->thread = Start([s = state.get()] { s->Run(); });
     state_ = std::move(state);
   } catch (...) {
     state_.reset();

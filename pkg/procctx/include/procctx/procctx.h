@@ -100,7 +100,8 @@ class Queue {
   Queue& operator=(const Queue&) = delete;
 
   bool started() const { return state_ != nullptr; }
-  // Adds `task`, which runs after every task pushed before it.
+  // Adds `task`, which runs after every task pushed before it. Only for a
+  // queue that started.
   void Push(std::function<void()> task);
   // Waits until the first `count` tasks pushed have ended. Then, whether
   // all of them ended without throwing.
