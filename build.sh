@@ -208,12 +208,13 @@ EMULATOR_RETRY=(--repeat until-pass:2)
 
 # --- Building and testing a platform --------------------------------------------
 
-# The CMake argument that hands a build which cannot write the document
-# types itself (a cross or fuzzing build) those of the machine's own build,
-# written first.
-host_document_types() {
-  TARGETS=doctypes configure_and_build build >/dev/null || return
-  echo "-DRULESHIFT_DOCUMENT_TYPES=$PWD/build/doctypes/doctypes.inc"
+# The CMake arguments (in HOST_GENERATED) that hand a build which cannot
+# write the document types and the plans itself (a cross or fuzzing build)
+# those of the machine's own build, written first.
+host_generated() {
+  TARGETS="doctypes plans" configure_and_build build >/dev/null || return
+  HOST_GENERATED=("-DRULESHIFT_DOCUMENT_TYPES=$PWD/build/doctypes/doctypes.inc"
+                  "-DRULESHIFT_PLANS=$PWD/build/plans/plans.inc")
 }
 
 # Builds platform NAME (the program only, unless TARGETS says otherwise) into
@@ -222,8 +223,12 @@ build_platform() {
   local name=$1
   shift
   setup_platform "$name"
-  # A cross build takes the document types from the machine's own build.
-  [[ -z ${TOOLCHAIN[$name]} ]] || platform_args+=("$(host_document_types)")
+  # A cross build takes the document types and the plans from the machine's
+  # own build.
+  if [[ -n ${TOOLCHAIN[$name]} ]]; then
+    host_generated || return
+    platform_args+=("${HOST_GENERATED[@]}")
+  fi
   configure_and_build "$(build_dir "$name")" "${platform_args[@]}" "$@"
 }
 
@@ -743,9 +748,9 @@ case $command in
     ;;
   fuzz)
     install_missing "${PACKAGES[@]}" libclang-rt-14-dev binutils
-    document_types=$(host_document_types)
+    host_generated
     TARGETS="fuzz_decode fuzz_cli fuzz_writer fuzz_split" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "$document_types"
+      "${HOST_GENERATED[@]}"
     seconds=${1:-60}
     for target in decode cli writer split; do
       seeds=fuzz/seeds/$target

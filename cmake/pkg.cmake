@@ -115,13 +115,51 @@ target_include_directories(rs_doctypes PRIVATE ${document_types_dir})
 target_link_libraries(rs_doctypes PUBLIC protobuf::libprotobuf PRIVATE schema_headers)
 ruleshift_library(rs_resource resource pkg/resource/resource.cc)
 target_link_libraries(rs_resource PUBLIC protobuf::libprotobuf)
-ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/decision.cc pkg/cmd/plan.cc pkg/cmd/render.cc
-  pkg/cmd/persist.cc)
 # The program's name and description, as the project states them.
 configure_file(pkg/cmd/about.h.in ${CMAKE_BINARY_DIR}/pkg/cmd/include/cmd/about.h @ONLY)
-target_include_directories(rs_cmd PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
-target_link_libraries(rs_cmd PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
-  PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_status rs_version)
+# How decisions are written, learnt from the encoder (pkg/cmd/plan.h): apart
+# from the command, for the program of the build machine that learns the
+# plans of the usual options once (pkg/cmd/generate_plans.cc).
+ruleshift_library(rs_plan cmd pkg/cmd/decision.cc pkg/cmd/plan.cc)
+target_include_directories(rs_plan PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
+target_link_libraries(rs_plan PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
+  PRIVATE rs_doctypes rs_jsonwrite rs_resource)
+# The plans the build learnt: a cross or fuzzing build takes them from a
+# build of the machine's own, as it takes the document types.
+set(RULESHIFT_PLANS "" CACHE FILEPATH
+    "plans/plans.inc of a build of the machine's own, for a cross or fuzzing build (default: in RULESHIFT_HOST_BUILD)")
+set(built_plans ${RULESHIFT_PLANS})
+if(NOT built_plans AND (CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ) AND RULESHIFT_HOST_BUILD)
+  set(built_plans ${RULESHIFT_HOST_BUILD}/plans/plans.inc)
+endif()
+if(built_plans)
+  if(NOT EXISTS "${built_plans}")
+    message(FATAL_ERROR "no plans at ${built_plans}: build the target plans of a build of the machine's own first")
+  endif()
+elseif(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
+  message(FATAL_ERROR "a cross or fuzzing build needs the plans of a build of the machine's own: build its target "
+                      "plans and name the file in RULESHIFT_PLANS")
+else()
+  add_executable(ruleshift_plans pkg/cmd/generate_plans.cc)
+  ruleshift_warnings(ruleshift_plans)
+  target_link_libraries(ruleshift_plans PRIVATE rs_plan)
+  ruleshift_link_schemas(ruleshift_plans)
+  set(built_plans ${CMAKE_BINARY_DIR}/plans/plans.inc)
+  add_custom_command(
+    OUTPUT ${built_plans}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/plans
+    COMMAND ruleshift_plans ${built_plans}
+    DEPENDS ruleshift_plans
+    COMMENT "Writing the plans of the usual options"
+    VERBATIM)
+  add_custom_target(plans DEPENDS ${built_plans})
+endif()
+ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/built_plans.cc
+  ${built_plans} pkg/cmd/render.cc pkg/cmd/persist.cc)
+get_filename_component(built_plans_dir ${built_plans} DIRECTORY)
+target_include_directories(rs_cmd PRIVATE ${built_plans_dir})
+target_link_libraries(rs_cmd PUBLIC rs_plan schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
+  PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_status rs_utf8 rs_version)
 
 # Test support: what tests, fuzzers and benchmarks need of the packages'
 # insides, behind headers of their own (pkg/<name>/testing/include).

@@ -1,9 +1,12 @@
-# Run on the code protoc wrote (-DDIR=...): the schema files register with
+# Run on the code protoc wrote (-DDIR=... -DRUNNER=symbol): the schema files register with
 # the runtime when the program first asks for a type of theirs, not at
 # start-up. Each file's start-up registration is taken out; the runtime's
 # descriptor accessors still add a file, after the files it imports, before
 # they build it. DIR/registry.cc gets schema::Registry() (api/include/
-# schema/registry.h), which registers every file for a lookup by name. A
+# schema/registry.h), which registers every file for a lookup by name, and
+# the stand-in for the runtime's own start-up registration of its files
+# (descriptor.proto, struct.proto, ...), which programs link in its place
+# (ruleshift_link_schemas), so that those register on first use as well. A
 # run that only prints the version, or reads and writes through the
 # document types (pkg/doctypes), registers none of them.
 file(GLOB_RECURSE sources RELATIVE ${DIR} ${DIR}/*.pb.cc)
@@ -22,7 +25,7 @@ foreach(source ${sources})
   file(WRITE ${DIR}/${source} "${text}")
   string(REGEX REPLACE "\\.cc$" ".h" header ${source})
   string(APPEND includes "#include \"${header}\"\n")
-  string(APPEND tables "      ::google::protobuf::internal::AddDescriptorsRunner(&${table}),\n")
+  string(APPEND tables "  ::google::protobuf::internal::AssignDescriptors(&${table});\n")
 endforeach()
 file(WRITE ${DIR}/registry.cc
 "// Written by the build (cmake/register_on_use.cmake).
@@ -31,12 +34,26 @@ file(WRITE ${DIR}/registry.cc
 ${includes}
 namespace schema {
 
+namespace {
+
+bool RegisterAll() {
+${tables}  return true;
+}
+
+}  // namespace
+
 const google::protobuf::DescriptorPool* Registry() {
-  static const ::google::protobuf::internal::AddDescriptorsRunner files[] = {
-${tables}  };
-  (void)files;
+  static const bool registered = RegisterAll();
+  (void)registered;
   return google::protobuf::DescriptorPool::generated_pool();
 }
 
 }  // namespace schema
+
+// The runtime registers each of its own files at start-up through this
+// constructor, which parses the whole file to index it: descriptor.proto
+// alone is half a million instructions. Linked in its place, it does
+// nothing, and a file is added on first use, as the schema files are.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
+extern \"C\" void __wrap_${RUNNER}(void* /*self*/, const void* /*table*/) {}
 ")

@@ -21,6 +21,11 @@ set(API_PROTOS
   tolmar/authorizer/v2/authorizer.proto
   ruleshift.proto)
 
+# The runtime's start-up registration of a file, the constructor
+# AddDescriptorsRunner(const DescriptorTable*), as the linker names it:
+# programs link registry.cc's stand-in in its place.
+set(SCHEMA_RUNNER _ZN6google8protobuf8internal20AddDescriptorsRunnerC1EPKNS1_15DescriptorTableE)
+
 set(SCHEMA_SOURCES)
 set(ALL_PROTO_FILES)
 foreach(proto ${PUBLISHED_PROTOS})
@@ -41,7 +46,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SCHEMA_OUT}
   COMMAND protobuf::protoc -I ${API_DIR} -I ${PUBLISHED_DIR} -I ${Protobuf_INCLUDE_DIRS}
           --cpp_out=${SCHEMA_OUT} ${PUBLISHED_PROTOS} ${API_PROTOS}
-  COMMAND ${CMAKE_COMMAND} -DDIR=${SCHEMA_OUT} -P ${CMAKE_SOURCE_DIR}/cmake/register_on_use.cmake
+  COMMAND ${CMAKE_COMMAND} -DDIR=${SCHEMA_OUT} -DRUNNER=${SCHEMA_RUNNER} -P ${CMAKE_SOURCE_DIR}/cmake/register_on_use.cmake
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   DEPENDS ${ALL_PROTO_FILES} ${CMAKE_SOURCE_DIR}/cmake/register_on_use.cmake
   COMMENT "Generating schema code"
@@ -56,10 +61,12 @@ add_library(schemas OBJECT ${SCHEMA_SOURCES} ${SCHEMA_OUT}/registry.cc)
 target_link_libraries(schemas PUBLIC schema_headers)
 
 # Links every schema object file into `target`, referenced or not, so that
-# each file is in the program's registry.
+# each file is in the program's registry, and the runtime's own files
+# register on first use too.
 function(ruleshift_link_schemas target)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:schemas>)
   target_link_libraries(${target} PRIVATE schema_headers)
+  target_link_options(${target} PRIVATE LINKER:--wrap=${SCHEMA_RUNNER})
 endfunction()
 
 # The conventions of the schema types that the generated classes lack; the

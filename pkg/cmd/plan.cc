@@ -4,6 +4,7 @@
 #include "plan.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -73,6 +74,49 @@ Plan::Plan(const SharedValues& shared) {
   usable_ = true;
 }
 
+Plan::Plan(const SharedValues& shared, const PlanTexts& texts) : usable_(true) {
+  constexpr std::string_view kMarks(PlanTexts::kMarks.data(), PlanTexts::kMarks.size());
+  std::array<std::string, PlanTexts::kMarks.size()> quoted;
+  for (std::size_t i = 0; const std::string* option : {&shared.policy_name, &shared.policy_path, &shared.policy_rule}) {
+    memory::Buffer text;
+    (void)jsonwrite::AppendQuoted(text, *option);
+    quoted[i++] = text.view();
+  }
+  // A text with each mark replaced by its option text, quoted.
+  const auto fill = [&](std::string_view marked) {
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t at = 0; (at = marked.find_first_of(kMarks, from)) != std::string_view::npos; from = at + 1) {
+      text.append(marked.substr(from, at - from));
+      text.append(quoted[kMarks.find(marked[at])]);
+    }
+    text.append(marked.substr(from));
+    return text;
+  };
+  head_ = fill(texts.head);
+  slots_.assign(texts.slots.begin(), texts.slots.end());
+  for (std::string_view inner : texts.inner) {
+    inner_.push_back(fill(inner));
+  }
+  for (std::size_t flag = 0; flag < 2; ++flag) {
+    between_[flag] = fill(texts.between[flag]);
+    tail_[flag] = fill(texts.tail[flag]);
+  }
+}
+
+std::optional<PlanTexts> Plan::Texts() const {
+  PlanTexts texts;
+  if (!usable_ || slots_.size() != texts.slots.size() || inner_.size() != texts.inner.size()) {
+    return std::nullopt;
+  }
+  texts.head = head_;
+  std::copy(slots_.begin(), slots_.end(), texts.slots.begin());
+  std::copy(inner_.begin(), inner_.end(), texts.inner.begin());
+  texts.between = {between_[0], between_[1]};
+  texts.tail = {tail_[0], tail_[1]};
+  return texts;
+}
+
 // Finds the quoted sample texts of both rows; yields false unless the two
 // rows show them in the same order with the same pieces in between, and
 // both samples agree on the pieces they share.
@@ -140,6 +184,24 @@ std::size_t Plan::Room(std::size_t chunk) const {
     piece = std::max(piece, inner.size());
   }
   return chunk + piece;
+}
+
+std::size_t Plan::MostBytes(std::size_t rows, std::size_t text_bytes) const {
+  constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  // A row's pieces, with the quotes of its texts.
+  std::size_t row = std::max(between_[0].size(), between_[1].size()) + 2 * slots_.size();
+  for (const std::string& inner : inner_) {
+    row += inner.size();
+  }
+  const std::size_t ends = head_.size() + std::max(tail_[0].size(), tail_[1].size());
+  if (rows > (kAll - ends) / row) {
+    return kAll;
+  }
+  const std::size_t pieces = ends + rows * row;
+  if (text_bytes > (kAll - pieces) / 6) {
+    return kAll;
+  }
+  return pieces + text_bytes * 6;
 }
 
 failure::Status Plan::Render(Checks& checks, std::span<memory::Buffer> buffers, std::size_t chunk,

@@ -28,12 +28,18 @@ failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::siz
   if (checks.size() == 0) {
     return WriteTree(*AsDocumentType(DecisionAssertions()), write);
   }
-  const Plan plan(decisions.shared);
+  const Plan plan = PlanFor(decisions.shared);
   if (plan.failure()) {
     return std::unexpected(*plan.failure());
   }
   if (!plan.usable()) {
     return WriteTree(MessageTree(decisions), write);
+  }
+  // A document that fits in one piece is written at once, from a buffer
+  // no bigger than it can be.
+  if (const std::size_t most = plan.MostBytes(checks.size(), checks.input_size()); most < chunk) {
+    chunk = most;
+    overlap = false;
   }
   // All the memory the rendering takes, had before the first byte: with
   // `overlap`, buffers for the pieces waiting to be written too (the

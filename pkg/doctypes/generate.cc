@@ -1,6 +1,7 @@
 // Writes the document types: the message and enumeration types that the
 // input and output documents are made of, and nothing else of their schema
-// files, as a serialized FileDescriptorSet in a C++ array:
+// files, as two serialized FileDescriptorSets in C++ arrays, one for each
+// kind of document, so that reading a check document builds only its own:
 //   generate FILE
 // Each file of the set keeps its name, package and syntax, holds only the
 // types a document can reach, and depends only on the files those types
@@ -119,16 +120,10 @@ void Imports(const Descriptor* message, const Reach& reach, std::set<const FileD
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: generate FILE\n";
-    return 2;
-  }
+// The set of the types a document of `root` can reach.
+google::protobuf::FileDescriptorSet SetOf(const Descriptor* root) {
   Reach reach;
-  reach.Add(tolmar::ruleshift::api::CheckAssertions::descriptor());
-  reach.Add(tolmar::ruleshift::api::DecisionAssertions::descriptor());
+  reach.Add(root);
 
   // Every file that holds a reachable type, by name so that the order does
   // not follow where descriptors lie, and each after the files it imports.
@@ -186,15 +181,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  return set;
+}
+
+// `set` as the C++ array `name`.
+bool Write(std::ostream& out, const char* name, const google::protobuf::FileDescriptorSet& set) {
   std::string bytes;
   if (!set.SerializeToString(&bytes)) {
-    std::cerr << "generate: the set does not serialize\n";
-    return 1;
+    return false;
   }
-  std::ofstream out(argv[1], std::ios::binary);
-  out << "// Written by the build from the schema files: the document types as a\n"
-         "// serialized FileDescriptorSet.\n"
-         "constexpr unsigned char kDocumentTypes[] = {";
+  out << "constexpr unsigned char " << name << "[] = {";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     out << (i % 16 == 0 ? "\n   " : "");
     char hex[8];
@@ -202,6 +198,55 @@ int main(int argc, char** argv) {
     out << hex;
   }
   out << "\n};\n";
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: generate FILE\n";
+    return 2;
+  }
+  std::ofstream out(argv[1], std::ios::binary);
+  out << "// Written by the build from the schema files: the document types as\n"
+         "// serialized FileDescriptorSets, those of the check documents and those\n"
+         "// of the decision documents.\n";
+  const auto checks = SetOf(tolmar::ruleshift::api::CheckAssertions::descriptor());
+  const auto decisions = SetOf(tolmar::ruleshift::api::DecisionAssertions::descriptor());
+  if (!Write(out, "kCheckTypes", checks) || !Write(out, "kDecisionTypes", decisions)) {
+    std::cerr << "generate: a set does not serialize\n";
+    return 1;
+  }
+  // The values of every enumeration, by name, to look up without a pool
+  // (an enumeration in both sets shows twice, alike).
+  out << "constexpr EnumValue kEnumValues[] = {\n";
+  for (const auto* set : {&checks, &decisions}) {
+    for (const FileDescriptorProto& file : set->file()) {
+      const std::string prefix = file.package().empty() ? "" : file.package() + ".";
+      std::function<void(const std::string&, const DescriptorProto&)> nested;
+      const auto values = [&](const std::string& scope, const google::protobuf::EnumDescriptorProto& type) {
+        for (const auto& value : type.value()) {
+          out << "    {\"" << scope << type.name() << "\", \"" << value.name() << "\", " << value.number() << "},\n";
+        }
+      };
+      nested = [&](const std::string& scope, const DescriptorProto& message) {
+        for (const auto& type : message.enum_type()) {
+          values(scope + message.name() + ".", type);
+        }
+        for (const auto& inner : message.nested_type()) {
+          nested(scope + message.name() + ".", inner);
+        }
+      };
+      for (const auto& type : file.enum_type()) {
+        values(prefix, type);
+      }
+      for (const auto& message : file.message_type()) {
+        nested(prefix, message);
+      }
+    }
+  }
+  out << "};\n";
   out.close();
   if (!out) {
     std::cerr << "generate: cannot write " << argv[1] << "\n";

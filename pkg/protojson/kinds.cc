@@ -1,6 +1,6 @@
 #include "kinds.h"
 
-#include <google/protobuf/struct.pb.h>
+#include <google/protobuf/descriptor.h>
 
 namespace protojson::internal {
 
@@ -16,7 +16,8 @@ FieldKind KindOf(const FieldDescriptor* field) {
     case FieldDescriptor::TYPE_MESSAGE:
     case FieldDescriptor::TYPE_GROUP: return FieldKind::kMessage;
     case FieldDescriptor::TYPE_ENUM:
-      return field->enum_type() == google::protobuf::NullValue_descriptor() ? FieldKind::kOther : FieldKind::kEnum;
+      // By name: the document types have a NullValue of their own.
+      return field->enum_type()->full_name() == "google.protobuf.NullValue" ? FieldKind::kOther : FieldKind::kEnum;
     default: return FieldKind::kOther;
   }
 }

@@ -39,6 +39,9 @@ class Rows {
   // How many walks read the rows: more than one when stretches of the
   // list were read on other threads and taken over.
   std::size_t parts() const { return parts_.size(); }
+  // The bytes of the kept input, which every text cell is part of: no
+  // row's texts together take more.
+  std::size_t input_size() const { return input_.size(); }
   // The cell of a string column.
   std::string_view Cell(std::size_t row, std::size_t column) const {
     const Part& part = PartOf(row);
