@@ -11,14 +11,21 @@ namespace {
 
 }  // namespace
 
+const PlanTexts* BuiltPlan(int identity_type) {
+  for (const PlanTexts& texts : kBuiltPlans) {
+    if (texts.identity_type == identity_type) {
+      return &texts;
+    }
+  }
+  return nullptr;
+}
+
 Plan PlanFor(const SharedValues& shared) {
   // Texts that are not valid UTF-8 fail as the plan learnt for them says.
-  if (utf8::Valid(shared.policy_name) && utf8::Valid(shared.policy_path) && utf8::Valid(shared.policy_rule)) {
-    for (const PlanTexts& texts : kBuiltPlans) {
-      if (texts.identity_type == shared.identity_type) {
-        return Plan(shared, texts);
-      }
-    }
+  const PlanTexts* built = BuiltPlan(shared.identity_type);
+  if (built != nullptr && utf8::Valid(shared.policy_name) && utf8::Valid(shared.policy_path) &&
+      utf8::Valid(shared.policy_rule)) {
+    return Plan(shared, *built);
   }
   return Plan(shared);
 }

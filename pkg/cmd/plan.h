@@ -81,6 +81,9 @@ class Plan {
   std::array<std::string, 2> tail_;     // after the last row, by its flag
 };
 
+// The plan the build learnt for `identity_type`, or nullptr.
+const PlanTexts* BuiltPlan(int identity_type);
+
 // The plan for `shared`: filled in from the one the build learnt for its
 // identity type when it has one and the option texts are valid UTF-8,
 // learnt otherwise. Either is the same plan.
