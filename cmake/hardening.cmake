@@ -27,15 +27,25 @@ endif()
 # library has no start-up code for a static PIE (Debian's glibc for armhf
 # and s390x), the program is plainly static.
 include(CheckCXXSourceCompiles)
+#
+# The relocations a static PIE makes at start are packed where the linker
+# can (-z pack-relative-relocs: x86-64 in Debian's binutils): a table of
+# about 1 KiB instead of 200 KiB to read, and a shorter loop through it,
+# which takes about 5% off a one-assertion run.
 if(NOT RULESHIFT_WASI AND NOT WIN32)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
   check_cxx_source_compiles("int main() { return 0; }" RULESHIFT_HAS_STATIC_PIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs -Wl,--fatal-warnings)
+  check_cxx_source_compiles("int main() { return 0; }" RULESHIFT_HAS_PACKED_RELOCATIONS)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 function(ruleshift_harden_program target)
   set(static -static)
   if(RULESHIFT_HAS_STATIC_PIE)
     set(static -static-pie)
+  endif()
+  if(RULESHIFT_HAS_PACKED_RELOCATIONS)
+    list(APPEND static -Wl,-z,pack-relative-relocs)
   endif()
   target_link_options(${target} PRIVATE ${static} -Wl,-z,relro -Wl,-z,now)
 endfunction()

@@ -53,7 +53,9 @@ const google::protobuf::DescriptorPool* Registry() {
 // The runtime registers each of its own files at start-up through this
 // constructor, which parses the whole file to index it: descriptor.proto
 // alone is half a million instructions. Linked in its place, it does
-// nothing, and a file is added on first use, as the schema files are.
+// nothing, and a file is added on first use, as the schema files are. It
+// gives back the object, as constructors do where the ABI has them return
+// it (32-bit Arm, WebAssembly), which is harmless elsewhere.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
-extern \"C\" void __wrap_${RUNNER}(void* /*self*/, const void* /*table*/) {}
+extern \"C\" void* __wrap_${RUNNER}(void* self, const void* /*table*/) { return self; }
 ")
