@@ -99,15 +99,20 @@ for n in "${sizes[@]}"; do
   echo "#   N=$n: input $((in_bytes / 1000)) kB, output $((out_bytes / 1000)) kB, per assertion $(awk -v a="$ours" -v n="$n" 'BEGIN {printf "%.3f", a/n}') us"
 done
 
-# Start-up: a one-assertion conversion against a static hello-world program,
-# each started 300 times without a shell.
+# Start-up: a one-assertion conversion and the version line against a
+# static hello-world program, each started 300 times without a shell.
 one=$work/one.json
 "$build/bench/bench_gen" 1 >"$one"
 for ((i = 0; i < 3; i++)); do
   hello=$("$build/bench/bench_startup" 100 "$build/bench/bench_hello")
   convert=$("$build/bench/bench_startup" 100 "$tool" --input "$one")
-  echo "$hello $convert"
+  version=$("$build/bench/bench_startup" 100 "$tool" --version)
+  echo "$hello $convert $version"
 done >"$work/startup"
 hello=$(cut -d' ' -f1 "$work/startup" | median)
 convert=$(cut -d' ' -f2 "$work/startup" | median)
-awk -v h="$hello" -v c="$convert" 'BEGIN {printf "start-up: one assertion %.2f ms, static hello %.2f ms, ratio %.2f\n", c, h, c/h}'
+version=$(cut -d' ' -f3 "$work/startup" | median)
+awk -v h="$hello" -v c="$convert" -v v="$version" 'BEGIN {
+  printf "start-up: one assertion %.2f ms, static hello %.2f ms, ratio %.2f\n", c, h, c/h
+  printf "start-up: --version %.2f ms, ratio %.2f\n", v, v/h
+}'
