@@ -190,6 +190,50 @@ bool Lexer::ReadToken(Token& tok) {
   return Next(tok);
 }
 
+bool Lexer::ReadMember(Token& tok) {
+  if (!peeked_ && !stack_.empty() && stack_.back() == kObjectOpen) {
+    SkipSpace();
+    const char* s = orig_.data();
+    const std::size_t n = orig_.size();
+    // The comma after a value, as Next takes it.
+    if (in_ < n && s[in_] == ',' && (last_ & (kScalar | kObjectClose | kArrayClose)) != 0) {
+      last_ = kComma;
+      ++in_;
+      SkipSpace();
+    }
+    // A key, as Next takes a string where no value may stand.
+    if (in_ < n && s[in_] == '"' && (last_ & (kObjectOpen | kComma)) != 0) {
+      if (!ParseString(in_, tok)) {
+        return false;
+      }
+      if (in_ >= n) {
+        return UnexpectedEof();
+      }
+      if (s[in_] != ':') {
+        return MissingColon();
+      }
+      tok.kind = kName;
+      ++in_;
+      SkipSpace();
+      last_ = kName;
+      return true;
+    }
+  }
+  return ReadToken(tok);
+}
+
+bool Lexer::ReadValue(Token& tok) {
+  // A string after a key, as Next takes it.
+  if (!peeked_ && last_ == kName && in_ < orig_.size() && orig_[in_] == '"') {
+    if (!ParseString(in_, tok)) {
+      return false;
+    }
+    last_ = kString;
+    return true;
+  }
+  return ReadToken(tok);
+}
+
 const Token* Lexer::PeekToken() {
   if (!peeked_) {
     peek_ok_ = Next(lookahead_);

@@ -57,6 +57,9 @@ class Lexer {
 
   // Reads the next token: false means the text failed, and error() says how.
   bool ReadToken(Token& tok);
+  // ReadToken where a member's value is due: a string is read without the
+  // general dispatch, with the same outcome.
+  bool ReadValue(Token& tok);
   // The next token without consuming it; null when the text failed.
   const Token* PeekToken();
   // Whether the next token is null. Looks ahead only when the next byte may
@@ -88,7 +91,7 @@ class Lexer {
       return false;
     }
     for (;;) {
-      if (!ReadToken(tok)) {
+      if (!ReadMember(tok)) {
         return false;
       }
       if (tok.kind == kObjectClose) {
@@ -173,6 +176,10 @@ class Lexer {
   // The steps below fill `tok` and yield true, or keep the failure in
   // error_ and yield false.
   bool Next(Token& tok);
+  // ReadToken where an object's next member or its closing brace is due:
+  // the comma before a member and its key are read without the general
+  // dispatch, with the same outcome.
+  bool ReadMember(Token& tok);
   [[gnu::always_inline]] inline bool ParseNext(Token& tok);
   bool ParseString(std::size_t start, Token& tok);
   // Decodes the escaped text `str` (valid: the lexer read it) into `out`,

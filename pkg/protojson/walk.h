@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@
 #include "errors.h"
 #include "kinds.h"
 #include "lexer.h"
+#include "wordscan/wordscan.h"
 
 namespace protojson::internal {
 
@@ -57,16 +59,42 @@ struct Table {
 
   const Field* Find(std::string_view key) const {
     for (const Field& f : fields) {
-      if (f.json_name == key) {
+      if (SameKey(f.json_name, key)) {
         return &f;
       }
     }
     for (const Field& f : fields) {
-      if (f.name == key) {
+      if (SameKey(f.name, key)) {
         return &f;
       }
     }
     return nullptr;
+  }
+
+ private:
+  // Keys are short: compared here a word at a time rather than by a call
+  // to memcmp for every name of the same size.
+  static bool SameKey(std::string_view name, std::string_view key) {
+    const std::size_t n = key.size();
+    if (name.size() != n) {
+      return false;
+    }
+    std::size_t i = 0;
+    for (; n - i >= wordscan::kWord; i += wordscan::kWord) {
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, name.data() + i, sizeof a);
+      std::memcpy(&b, key.data() + i, sizeof b);
+      if (a != b) {
+        return false;
+      }
+    }
+    for (; i < n; ++i) {
+      if (name[i] != key[i]) {
+        return false;
+      }
+    }
+    return true;
   }
 };
 
@@ -268,7 +296,7 @@ class Walk {
 
   [[gnu::always_inline]] bool ScalarValue(const Field& field, Ref ref) {
     Token tok;
-    if (!lex_.ReadToken(tok)) {
+    if (!lex_.ReadValue(tok)) {
       return false;
     }
     switch (field.kind) {
