@@ -40,6 +40,20 @@ std::string MarkerFor(const SharedValues& shared) {
   return marker;
 }
 
+// `marked` with each mark (PlanTexts::kMarks) replaced by its option text,
+// `quoted`.
+std::string Filled(std::string_view marked, const std::array<std::string, PlanTexts::kMarks.size()>& quoted) {
+  constexpr std::string_view kMarks(PlanTexts::kMarks.data(), PlanTexts::kMarks.size());
+  std::string text;
+  std::size_t from = 0;
+  for (std::size_t at = 0; (at = marked.find_first_of(kMarks, from)) != std::string_view::npos; from = at + 1) {
+    text.append(marked.substr(from, at - from));
+    text.append(quoted[kMarks.find(marked[at])]);
+  }
+  text.append(marked.substr(from));
+  return text;
+}
+
 }  // namespace
 
 Plan::Plan(const SharedValues& shared) {
@@ -75,32 +89,25 @@ Plan::Plan(const SharedValues& shared) {
 }
 
 Plan::Plan(const SharedValues& shared, const PlanTexts& texts) : usable_(true) {
-  constexpr std::string_view kMarks(PlanTexts::kMarks.data(), PlanTexts::kMarks.size());
   std::array<std::string, PlanTexts::kMarks.size()> quoted;
   for (std::size_t i = 0; const std::string* option : {&shared.policy_name, &shared.policy_path, &shared.policy_rule}) {
     memory::Buffer text;
     (void)jsonwrite::AppendQuoted(text, *option);
     quoted[i++] = text.view();
   }
-  // A text with each mark replaced by its option text, quoted.
-  const auto fill = [&](std::string_view marked) {
-    std::string text;
-    std::size_t from = 0;
-    for (std::size_t at = 0; (at = marked.find_first_of(kMarks, from)) != std::string_view::npos; from = at + 1) {
-      text.append(marked.substr(from, at - from));
-      text.append(quoted[kMarks.find(marked[at])]);
-    }
-    text.append(marked.substr(from));
-    return text;
-  };
-  head_ = fill(texts.head);
   slots_.assign(texts.slots.begin(), texts.slots.end());
-  for (std::string_view inner : texts.inner) {
-    inner_.push_back(fill(inner));
-  }
-  for (std::size_t flag = 0; flag < 2; ++flag) {
-    between_[flag] = fill(texts.between[flag]);
-    tail_[flag] = fill(texts.tail[flag]);
+  static_assert(std::tuple_size_v<decltype(PlanTexts::inner)> == 3);
+  inner_.resize(texts.inner.size());
+  const std::array<std::pair<std::string_view, std::string*>, 8> pieces = {{{texts.head, &head_},
+                                                                            {texts.inner[0], &inner_[0]},
+                                                                            {texts.inner[1], &inner_[1]},
+                                                                            {texts.inner[2], &inner_[2]},
+                                                                            {texts.between[0], &between_[0]},
+                                                                            {texts.between[1], &between_[1]},
+                                                                            {texts.tail[0], &tail_[0]},
+                                                                            {texts.tail[1], &tail_[1]}}};
+  for (const auto& [marked, piece] : pieces) {
+    *piece = Filled(marked, quoted);
   }
 }
 
@@ -138,8 +145,13 @@ bool Plan::Cut(std::string_view text, bool first, bool second, const std::string
       }
       rows[static_cast<std::size_t>(row)].push_back({at, quoted.size(), c});
     }
-    std::sort(rows[static_cast<std::size_t>(row)].begin(), rows[static_cast<std::size_t>(row)].end(),
-              [](const Found& a, const Found& b) { return a.at < b.at; });
+    // Four texts, in the order they show: sorted by insertion, which is far
+    // less code than std::sort (the WebAssembly module counts its bytes).
+    auto& found = rows[static_cast<std::size_t>(row)];
+    for (auto it = found.begin(); it != found.end(); ++it) {
+      std::rotate(std::upper_bound(found.begin(), it, *it, [](const Found& a, const Found& b) { return a.at < b.at; }),
+                  it, it + 1);
+    }
   }
   if (rows[0].back().at > rows[1].front().at) {
     return false;

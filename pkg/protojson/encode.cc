@@ -93,8 +93,14 @@ class Encoder {
         layout.omitted_texts.push_back(f);
       }
     }
-    std::sort(written.begin(), written.end(),
-              [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); });
+    // A message's few fields by name (names differ), sorted by insertion,
+    // which is far less code than std::sort.
+    for (auto it = written.begin(); it != written.end(); ++it) {
+      std::rotate(
+          std::upper_bound(written.begin(), it, *it,
+                           [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); }),
+          it, it + 1);
+    }
     for (const FieldDescriptor* f : written) {
       memory::Buffer quoted;
       jsonwrite::AppendQuoted(quoted, f->name());
