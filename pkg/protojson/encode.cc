@@ -95,11 +95,11 @@ class Encoder {
     }
     // A message's few fields by name (names differ), sorted by insertion,
     // which is far less code than std::sort.
-    for (auto it = written.begin(); it != written.end(); ++it) {
+    for (auto next = written.begin(); next != written.end(); ++next) {
       std::rotate(
-          std::upper_bound(written.begin(), it, *it,
+          std::upper_bound(written.begin(), next, *next,
                            [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); }),
-          it, it + 1);
+          next, next + 1);
     }
     for (const FieldDescriptor* f : written) {
       memory::Buffer quoted;
