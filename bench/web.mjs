@@ -126,13 +126,23 @@ try {
   await (await page.$("#file")).uploadFile(input);
   await page.waitForFunction(() => document.querySelector("#file-name").textContent.includes("in.json"));
   for (let i = 0; i < 6; i++) {
+    // The run ends where the page marks it shown, seen as that change
+    // happens (polling every 5 ms added up to 5 ms to a 40 ms run).
     const [pageMs, moduleMs] = await page.evaluate(async (n) => {
+      let ended;
+      const shown = new Promise((resolve) => {
+        new MutationObserver((_, observer) => {
+          if (document.body.dataset.runs === String(n)) {
+            ended = performance.now();
+            observer.disconnect();
+            resolve();
+          }
+        }).observe(document.body, { attributes: true, attributeFilter: ["data-runs"] });
+      });
       const started = performance.now();
       document.querySelector("#convert").click();
-      while (document.body.dataset.runs !== String(n)) {
-        await new Promise((resolve) => setTimeout(resolve, 5));
-      }
-      return [performance.now() - started, window.ruleshift.result.moduleMilliseconds];
+      await shown;
+      return [ended - started, window.ruleshift.result.moduleMilliseconds];
     }, i + 2);
     pageTimes.push(pageMs);
     moduleTimes.push(moduleMs);

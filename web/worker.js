@@ -157,7 +157,9 @@ async function convert({ id, input, args, shown }) {
   if (memory.buffer.byteLength > KEPT_MEMORY) {
     memory = null;
   }
-  const errors = await new Blob(err).text();
+  // A run that wrote no error, the usual one, need not wait for a Blob's
+  // text, which takes a turn of the event loop.
+  const errors = err.length === 0 ? "" : await new Blob(err).text();
   const head = new Uint8Array(Math.min(outputSize, shown));
   let at = 0;
   for (const part of outputParts(head.length)) {
