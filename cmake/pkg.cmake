@@ -77,38 +77,46 @@ target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8 rs_wordscan)
 ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/kinds.cc pkg/protojson/lexer.cc pkg/protojson/decode.cc
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
 target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_procctx rs_quote rs_utf8 rs_wordscan)
-# The document types (pkg/doctypes): written from the schema files by a
-# program of the build machine. A cross build takes them from a build of the
-# machine's own, and so does a fuzzing build, whose instrumented objects
-# need the fuzzer's runtime to run at all.
-set(RULESHIFT_DOCUMENT_TYPES "" CACHE FILEPATH
-    "doctypes/doctypes.inc of a build of the machine's own, for a cross or fuzzing build (default: in RULESHIFT_HOST_BUILD)")
-set(document_types ${RULESHIFT_DOCUMENT_TYPES})
-if(NOT document_types AND (CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ) AND RULESHIFT_HOST_BUILD)
-  set(document_types ${RULESHIFT_HOST_BUILD}/doctypes/doctypes.inc)
-endif()
-if(document_types)
-  if(NOT EXISTS "${document_types}")
-    message(FATAL_ERROR "no document types at ${document_types}: build the target doctypes of a build of the "
-                        "machine's own first")
+# A file written by a program of the build machine, NAME/NAME.inc from
+# SOURCE, the target NAME standing for it; its path goes into the variable
+# OUT. A cross build takes it from a build of the machine's own (the cache
+# variable CACHE, by default in RULESHIFT_HOST_BUILD), and so does a fuzzing
+# build, whose instrumented objects need the fuzzer's runtime to run at all.
+function(ruleshift_host_file out name cache source what)
+  cmake_parse_arguments(arg "" "" "LIBRARIES" ${ARGN})
+  set(${cache} "" CACHE FILEPATH
+      "${name}/${name}.inc of a build of the machine's own, for a cross or fuzzing build (default: in RULESHIFT_HOST_BUILD)")
+  set(file ${${cache}})
+  if(NOT file AND (CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ) AND RULESHIFT_HOST_BUILD)
+    set(file ${RULESHIFT_HOST_BUILD}/${name}/${name}.inc)
   endif()
-elseif(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
-  message(FATAL_ERROR "a cross or fuzzing build needs the document types of a build of the machine's own: build "
-                      "its target doctypes and name the file in RULESHIFT_DOCUMENT_TYPES")
-else()
-  add_executable(ruleshift_doctypes pkg/doctypes/generate.cc)
-  ruleshift_warnings(ruleshift_doctypes)
-  ruleshift_link_schemas(ruleshift_doctypes)
-  set(document_types ${CMAKE_BINARY_DIR}/doctypes/doctypes.inc)
-  add_custom_command(
-    OUTPUT ${document_types}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doctypes
-    COMMAND ruleshift_doctypes ${document_types}
-    DEPENDS ruleshift_doctypes
-    COMMENT "Writing the document types"
-    VERBATIM)
-  add_custom_target(doctypes DEPENDS ${document_types})
-endif()
+  if(file)
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR "no ${what} at ${file}: build the target ${name} of a build of the machine's own first")
+    endif()
+  elseif(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
+    message(FATAL_ERROR "a cross or fuzzing build needs the ${what} of a build of the machine's own: build its "
+                        "target ${name} and name the file in ${cache}")
+  else()
+    add_executable(ruleshift_${name} ${source})
+    ruleshift_warnings(ruleshift_${name})
+    target_link_libraries(ruleshift_${name} PRIVATE ${arg_LIBRARIES})
+    ruleshift_link_schemas(ruleshift_${name})
+    set(file ${CMAKE_BINARY_DIR}/${name}/${name}.inc)
+    add_custom_command(
+      OUTPUT ${file}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${name}
+      COMMAND ruleshift_${name} ${file}
+      DEPENDS ruleshift_${name}
+      COMMENT "Writing the ${what}"
+      VERBATIM)
+    add_custom_target(${name} DEPENDS ${file})
+  endif()
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
+# The document types (pkg/doctypes), written from the schema files.
+ruleshift_host_file(document_types doctypes RULESHIFT_DOCUMENT_TYPES pkg/doctypes/generate.cc "document types")
 ruleshift_library(rs_doctypes doctypes pkg/doctypes/doctypes.cc ${document_types})
 get_filename_component(document_types_dir ${document_types} DIRECTORY)
 target_include_directories(rs_doctypes PRIVATE ${document_types_dir})
@@ -124,36 +132,9 @@ ruleshift_library(rs_plan cmd pkg/cmd/decision.cc pkg/cmd/plan.cc)
 target_include_directories(rs_plan PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
 target_link_libraries(rs_plan PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
   PRIVATE rs_doctypes rs_jsonwrite rs_resource)
-# The plans the build learnt: a cross or fuzzing build takes them from a
-# build of the machine's own, as it takes the document types.
-set(RULESHIFT_PLANS "" CACHE FILEPATH
-    "plans/plans.inc of a build of the machine's own, for a cross or fuzzing build (default: in RULESHIFT_HOST_BUILD)")
-set(built_plans ${RULESHIFT_PLANS})
-if(NOT built_plans AND (CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ) AND RULESHIFT_HOST_BUILD)
-  set(built_plans ${RULESHIFT_HOST_BUILD}/plans/plans.inc)
-endif()
-if(built_plans)
-  if(NOT EXISTS "${built_plans}")
-    message(FATAL_ERROR "no plans at ${built_plans}: build the target plans of a build of the machine's own first")
-  endif()
-elseif(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
-  message(FATAL_ERROR "a cross or fuzzing build needs the plans of a build of the machine's own: build its target "
-                      "plans and name the file in RULESHIFT_PLANS")
-else()
-  add_executable(ruleshift_plans pkg/cmd/generate_plans.cc)
-  ruleshift_warnings(ruleshift_plans)
-  target_link_libraries(ruleshift_plans PRIVATE rs_plan)
-  ruleshift_link_schemas(ruleshift_plans)
-  set(built_plans ${CMAKE_BINARY_DIR}/plans/plans.inc)
-  add_custom_command(
-    OUTPUT ${built_plans}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/plans
-    COMMAND ruleshift_plans ${built_plans}
-    DEPENDS ruleshift_plans
-    COMMENT "Writing the plans of the usual options"
-    VERBATIM)
-  add_custom_target(plans DEPENDS ${built_plans})
-endif()
+# The plans the build learnt (pkg/cmd/generate_plans.cc).
+ruleshift_host_file(built_plans plans RULESHIFT_PLANS pkg/cmd/generate_plans.cc "plans of the usual options"
+  LIBRARIES rs_plan)
 ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/built_plans.cc
   ${built_plans} pkg/cmd/render.cc pkg/cmd/persist.cc)
 get_filename_component(built_plans_dir ${built_plans} DIRECTORY)

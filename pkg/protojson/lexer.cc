@@ -190,6 +190,19 @@ bool Lexer::ReadToken(Token& tok) {
   return Next(tok);
 }
 
+bool Lexer::TakeColon(Token& tok) {
+  if (in_ >= orig_.size()) {
+    return UnexpectedEof();
+  }
+  if (orig_[in_] != ':') {
+    return MissingColon();
+  }
+  tok.kind = kName;
+  ++in_;
+  SkipSpace();
+  return true;
+}
+
 bool Lexer::ReadMember(Token& tok) {
   if (!peeked_ && !stack_.empty() && stack_.back() == kObjectOpen) {
     SkipSpace();
@@ -203,18 +216,9 @@ bool Lexer::ReadMember(Token& tok) {
     }
     // A key, as Next takes a string where no value may stand.
     if (in_ < n && s[in_] == '"' && (last_ & (kObjectOpen | kComma)) != 0) {
-      if (!ParseString(in_, tok)) {
+      if (!ParseString(in_, tok) || !TakeColon(tok)) {
         return false;
       }
-      if (in_ >= n) {
-        return UnexpectedEof();
-      }
-      if (s[in_] != ':') {
-        return MissingColon();
-      }
-      tok.kind = kName;
-      ++in_;
-      SkipSpace();
       last_ = kName;
       return true;
     }
@@ -350,15 +354,9 @@ bool Lexer::Next(Token& tok) {
         if ((last_ & (kObjectOpen | kComma)) == 0) {
           return FailUnexpected(tok);
         }
-        if (in_ >= orig_.size()) {
-          return UnexpectedEof();
+        if (!TakeColon(tok)) {
+          return false;
         }
-        if (orig_[in_] != ':') {
-          return MissingColon();
-        }
-        tok.kind = kName;
-        ++in_;
-        SkipSpace();
         break;
       case kObjectOpen:
       case kArrayOpen:

@@ -180,6 +180,9 @@ class Lexer {
   // the comma before a member and its key are read without the general
   // dispatch, with the same outcome.
   bool ReadMember(Token& tok);
+  // After the string `tok` where no value may stand: the colon that makes
+  // it a member's key (kName), and the white space after it.
+  bool TakeColon(Token& tok);
   [[gnu::always_inline]] inline bool ParseNext(Token& tok);
   bool ParseString(std::size_t start, Token& tok);
   // Decodes the escaped text `str` (valid: the lexer read it) into `out`,
