@@ -25,13 +25,11 @@ endif()
 # The program's own link hardening on Linux: a static PIE (its address is
 # randomised) whose relocations are read-only once resolved. Where the C
 # library has no start-up code for a static PIE (Debian's glibc for armhf
-# and s390x), the program is plainly static.
+# and s390x), the program is plainly static. The relocations a static PIE
+# makes at start are packed where the linker takes that without a warning
+# (-z pack-relative-relocs: x86-64 in Debian's binutils): a table of 1.5 kB
+# instead of 208 kB to read, and a shorter loop through it.
 include(CheckCXXSourceCompiles)
-#
-# The relocations a static PIE makes at start are packed where the linker
-# can (-z pack-relative-relocs: x86-64 in Debian's binutils): a table of
-# about 1 KiB instead of 200 KiB to read, and a shorter loop through it,
-# which takes about 5% off a one-assertion run.
 if(NOT RULESHIFT_WASI AND NOT WIN32)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
   check_cxx_source_compiles("int main() { return 0; }" RULESHIFT_HAS_STATIC_PIE)

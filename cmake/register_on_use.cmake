@@ -1,6 +1,6 @@
-# Run on the code protoc wrote (-DDIR=... -DRUNNER=symbol): the schema files register with
-# the runtime when the program first asks for a type of theirs, not at
-# start-up. Each file's start-up registration is taken out; the runtime's
+# Run on the code protoc wrote (-DDIR=... -DRUNNER=symbol): the schema
+# files register with the runtime when the program first asks for a type of
+# theirs, not at start-up. Each file's start-up registration is taken out; the runtime's
 # descriptor accessors still add a file, after the files it imports, before
 # they build it. DIR/registry.cc gets schema::Registry() (api/include/
 # schema/registry.h), which registers every file for a lookup by name, and

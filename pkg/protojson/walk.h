@@ -22,7 +22,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -81,11 +80,7 @@ struct Table {
     }
     std::size_t i = 0;
     for (; n - i >= wordscan::kWord; i += wordscan::kWord) {
-      std::uint64_t a = 0;
-      std::uint64_t b = 0;
-      std::memcpy(&a, name.data() + i, sizeof a);
-      std::memcpy(&b, key.data() + i, sizeof b);
-      if (a != b) {
+      if (wordscan::Load(name.data() + i) != wordscan::Load(key.data() + i)) {
         return false;
       }
     }

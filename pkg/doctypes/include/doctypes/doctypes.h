@@ -1,9 +1,8 @@
 // The message types of the input and output documents, each kind in a pool
 // of its own, built from the sets the build writes (generate.cc) when first
 // needed: a run builds the few types it reads and writes, not the whole of
-// their schema files. Full
-// names, field names, numbers, kinds and JSON names are the schema files'
-// own.
+// their schema files. Full names, field names, numbers, kinds and JSON
+// names are the schema files' own.
 #pragma once
 
 #include <memory>
