@@ -59,6 +59,12 @@ target_link_libraries(schema_headers INTERFACE protobuf::libprotobuf)
 add_dependencies(schema_headers schema_code)
 add_library(schemas OBJECT ${SCHEMA_SOURCES} ${SCHEMA_OUT}/registry.cc)
 target_link_libraries(schemas PUBLIC schema_headers)
+# The web page's module builds the generated classes for size: a conversion
+# runs none of their code, and at -O3 they were a fifth of the module's
+# gzipped bytes (-Oz takes 22 KB off its 399 KB).
+if(RULESHIFT_WASI)
+  target_compile_options(schemas PRIVATE $<$<CONFIG:Release>:-Oz>)
+endif()
 
 # Links every schema object file into `target`, referenced or not, so that
 # each file is in the program's registry, and the runtime's own files
