@@ -203,7 +203,7 @@ bool Lexer::TakeColon(Token& tok) {
   return true;
 }
 
-bool Lexer::ReadMember(Token& tok) {
+bool Lexer::ReadMember(Token& tok, std::string_view expected, bool& known) {
   if (!peeked_ && !stack_.empty() && stack_.back() == kObjectOpen) {
     SkipSpace();
     const char* s = orig_.data();
@@ -216,7 +216,23 @@ bool Lexer::ReadMember(Token& tok) {
     }
     // A key, as Next takes a string where no value may stand.
     if (in_ < n && s[in_] == '"' && (last_ & (kObjectOpen | kComma)) != 0) {
-      if (!ParseString(in_, tok) || !TakeColon(tok)) {
+      if (!expected.empty() && n - in_ >= expected.size() &&
+          wordscan::Same(s + in_, expected.data(), expected.size())) {
+        // The string ParseString would find there: plain bytes to the
+        // closing quote.
+        tok.kind = kString;
+        tok.pos = in_;
+        tok.raw = std::string_view(s + in_, expected.size());
+        tok.str = tok.raw.substr(1, expected.size() - 2);
+        tok.size = tok.str.size();
+        tok.escaped = false;
+        in_ += expected.size();
+        SkipSpace();
+        known = true;
+      } else if (!ParseString(in_, tok)) {
+        return false;
+      }
+      if (!TakeColon(tok)) {
         return false;
       }
       last_ = kName;

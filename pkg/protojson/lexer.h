@@ -76,12 +76,18 @@ class Lexer {
   bool Fail(failure::Failure failure);
 
   // An object: its opening brace, each member's key (a kName token) handed
-  // to `member(key)`, which reads the value, and the closing brace. An
-  // object is one level of the depth budget (kMaxDepth) while it is read; a
-  // list of objects adds no level of its own. Yields false when the text or
-  // `member` failed, or the budget is spent.
-  template <typename Member>
-  [[gnu::always_inline]] bool Object(Member&& member) {
+  // to `member(key, expected)`, which reads the value, and the closing
+  // brace. An object is one level of the depth budget (kMaxDepth) while it
+  // is read; a list of objects adds no level of its own. Yields false when
+  // the text or `member` failed, or the budget is spent.
+  //
+  // `expected()` gives the key the visitor expects next as it would be
+  // written, quotes included, or nothing: a quoted text of ASCII bytes with
+  // no quote, backslash or control byte within, which reads as such a key
+  // does. When the text has those very bytes where a key is due, the key is
+  // taken without scanning it, with the same token, and `expected` is true.
+  template <typename Expected, typename Member>
+  [[gnu::always_inline]] bool Object(Expected&& expected, Member&& member) {
     if (depth_left_ == 0) {
       return DepthExceeded();
     }
@@ -91,7 +97,8 @@ class Lexer {
       return false;
     }
     for (;;) {
-      if (!ReadMember(tok)) {
+      bool known = false;
+      if (!ReadMember(tok, expected(), known)) {
         return false;
       }
       if (tok.kind == kObjectClose) {
@@ -101,7 +108,7 @@ class Lexer {
       if (tok.kind != kName) {
         return FailUnexpected(tok);
       }
-      if (!member(tok)) {
+      if (!member(tok, known)) {
         return false;
       }
     }
@@ -178,8 +185,9 @@ class Lexer {
   bool Next(Token& tok);
   // ReadToken where an object's next member or its closing brace is due:
   // the comma before a member and its key are read without the general
-  // dispatch, with the same outcome.
-  bool ReadMember(Token& tok);
+  // dispatch, with the same outcome; a key written as `expected` (see
+  // Object) sets `known`.
+  bool ReadMember(Token& tok, std::string_view expected, bool& known);
   // After the string `tok` where no value may stand: the colon that makes
   // it a member's key (kName), and the white space after it.
   bool TakeColon(Token& tok);

@@ -55,6 +55,16 @@ struct Table {
   std::vector<Field> fields;  // by index
   // The tables of the message types the fields hold, by index, found once.
   mutable std::vector<const Table*> children;
+  // The member that came next the last time, after each field (at its
+  // index + 1; at 0, an object's first member): its key as written, quotes
+  // included, and its field. The objects of a list mostly give their
+  // members in one order, so a key is mostly the one named here, which the
+  // lexer then matches as written and the walk need not look up.
+  struct Next {
+    std::string quoted;
+    const Field* field = nullptr;
+  };
+  mutable std::vector<Next> next;
 
   const Field* Find(std::string_view key) const {
     for (const Field& f : fields) {
@@ -71,25 +81,8 @@ struct Table {
   }
 
  private:
-  // Keys are short: compared here a word at a time rather than by a call
-  // to memcmp for every name of the same size.
   static bool SameKey(std::string_view name, std::string_view key) {
-    const std::size_t n = key.size();
-    if (name.size() != n) {
-      return false;
-    }
-    std::size_t i = 0;
-    for (; n - i >= wordscan::kWord; i += wordscan::kWord) {
-      if (wordscan::Load(name.data() + i) != wordscan::Load(key.data() + i)) {
-        return false;
-      }
-    }
-    for (; i < n; ++i) {
-      if (name[i] != key[i]) {
-        return false;
-      }
-    }
-    return true;
+    return name.size() == key.size() && wordscan::Same(name.data(), key.data(), key.size());
   }
 };
 
@@ -103,6 +96,7 @@ class Tables {
       it->second = &table;
       table.descriptor = descriptor;
       table.children.resize(static_cast<std::size_t>(descriptor->field_count()));
+      table.next.resize(static_cast<std::size_t>(descriptor->field_count()) + 1);
       for (int i = 0; i < descriptor->field_count(); ++i) {
         const google::protobuf::FieldDescriptor* f = descriptor->field(i);
         table.fields.push_back(Field{f, f->json_name(), f->name(), i, KindOf(f), f->is_repeated()});
@@ -232,26 +226,42 @@ class Walk {
 
   bool MessageValue(const Table& table, Ref ref) {
     SeenFields seen(table.fields.size());
+    // Where in table.next the member due is: after the last field given.
+    std::size_t after = 0;
     // The visitors below are inlined into the lexer's loops, which are
     // inlined here: one member costs no call.
-    return lex_.Object([&](const Token& key) __attribute__((always_inline)) { return Member(table, ref, seen, key); });
+    return lex_.Object(
+        [&]() __attribute__((always_inline)) { return std::string_view(table.next[after].quoted); },
+        [&](const Token& key, bool expected)
+            __attribute__((always_inline)) { return Member(table, ref, seen, key, expected, after); });
   }
 
-  // The value of the member `key` of a message.
-  [[gnu::always_inline]] bool Member(const Table& table, Ref ref, SeenFields& seen, const Token& key) {
-    const std::string_view name = lex_.Text(key);
+  // The value of the member `key` of a message; `expected` when the key is
+  // the one table.next names at `after`, which then moves past the field.
+  [[gnu::always_inline]] bool Member(const Table& table, Ref ref, SeenFields& seen, const Token& key, bool expected,
+                                     std::size_t& after) {
+    Table::Next& next = table.next[after];
     const Field* field = nullptr;
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-      if (!CheckExtensionKey(key, name.substr(1, name.size() - 2), table.descriptor)) {
-        return false;
-      }
+    if (expected) {
+      field = next.field;
     } else {
-      field = table.Find(name);
+      const std::string_view name = lex_.Text(key);
+      if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+        if (!CheckExtensionKey(key, name.substr(1, name.size() - 2), table.descriptor)) {
+          return false;
+        }
+      } else {
+        field = table.Find(name);
+        if (field != nullptr) {
+          Remember(next, key, field);
+        }
+      }
     }
     // Unknown members are discarded with their values.
     if (field == nullptr) {
       return lex_.Skip();
     }
+    after = static_cast<std::size_t>(field->index) + 1;
     if (!seen.Mark(field->index)) {
       return Fail(lex_.FieldError(key.pos, "duplicate field " + std::string(key.raw)));
     }
@@ -270,6 +280,22 @@ class Walk {
       return MessageValue(tables_.Child(table, *field), sink_.Child(ref, *field));
     }
     return ScalarValue(*field, ref);
+  }
+
+  // Keeps `key` in `next` as the key expected there, when the lexer can
+  // match it as written: ASCII, without escapes (a string the lexer took
+  // has no quote or control byte).
+  static void Remember(Table::Next& next, const Token& key, const Field* field) {
+    if (key.escaped) {
+      return;
+    }
+    for (const char c : key.str) {
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        return;
+      }
+    }
+    next.quoted.assign(key.raw);
+    next.field = field;
   }
 
   // One element of the list `field` of a message.

@@ -49,4 +49,21 @@ constexpr std::size_t First(std::uint64_t mask) {
   return mask == 0 ? kWord : static_cast<std::size_t>(std::countr_zero(mask)) / 8;
 }
 
+// Whether the `n` bytes at `a` and at `b` are the same: for the short texts
+// of keys, compared here a word at a time rather than by a call to memcmp.
+inline bool Same(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; n - i >= kWord; i += kWord) {
+    if (Load(a + i) != Load(b + i)) {
+      return false;
+    }
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace wordscan
