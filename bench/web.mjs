@@ -5,9 +5,9 @@
 //     (at most 600 KB);
 //   - a 100,000-assertion document converts in the page, from Convert to the
 //     result shown, in at most 1.3x the native program's time on one core,
-//     as the module has (median of 5, each side; the page's first
-//     conversion of the opened file is shown apart, as it is the one that
-//     meets the program's fresh memory);
+//     as the module has (medians of 10, each page run after a native one;
+//     the page's first conversion of the opened file is shown apart, as it
+//     is the one that meets the program's fresh memory);
 //   - a 1 GB document: the whole wait, from Convert to the result shown
 //     (the worker reading the file and readying memory included), at most
 //     4x the native program's run on it on one core (its run on every core
@@ -81,10 +81,12 @@ const timed = (args) => {
   return performance.now() - started;
 };
 const oneCore = (args) => ["taskset", "-c", "0", ...args];
+// The one-core runs at 100,000 assertions alternate with the page's (below),
+// so that both meet the machine in the same state.
 const nativeTimes = [];
 const nativeAllTimes = [];
+const nativeRun = () => nativeTimes.push(timed(oneCore([native, "--input", input, "--output", "/dev/null"])));
 for (let i = 0; i < 5; i++) {
-  nativeTimes.push(timed(oneCore([native, "--input", input, "--output", "/dev/null"])));
   nativeAllTimes.push(timed([native, "--input", input, "--output", "/dev/null"]));
 }
 
@@ -125,7 +127,15 @@ try {
   // A document of this size comes from a file.
   await (await page.$("#file")).uploadFile(input);
   await page.waitForFunction(() => document.querySelector("#file-name").textContent.includes("in.json"));
-  for (let i = 0; i < 6; i++) {
+  // Eleven runs: the first, shown apart, as soon as the file is chosen;
+  // then ten, each after a native one. A pause of 200 ms comes before each
+  // native run, in which the worker clears the memory of the page's last
+  // run (some 20 ms), so that the two do not overlap.
+  for (let i = 0; i < 11; i++) {
+    if (i > 0) {
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      nativeRun();
+    }
     // The run ends where the page marks it shown, seen as that change
     // happens (polling every 5 ms added up to 5 ms to a 40 ms run).
     const [pageMs, moduleMs] = await page.evaluate(async (n) => {
