@@ -552,6 +552,7 @@ const std::map<std::string, std::string>& Deliberate() {
       {"duplicate_both_keys", "the library lets the last duplicate win"},
       {"duplicate_after_null", "the library lets the last duplicate win"},
       {"duplicate_list", "the library lets the last duplicate win"},
+      {"duplicate_expected_key", "the library lets the last duplicate win"},
       {"bool_from_string", "the library reads \"true\" as a truth value"},
       {"extension_key", "the library ignores bracketed keys as unknown fields"},
       {"extension_key_in_check", "the library ignores bracketed keys as unknown fields"},
