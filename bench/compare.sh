@@ -16,9 +16,17 @@ shift
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(1 10000 100000 1000000 10000000)
 here=$(cd "$(dirname "$0")" && pwd)
-tool=$build/ruleshift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The timed programs run from copies, as an installation writes them: the
+# same bytes started a fifth slower from the file the linker wrote than from
+# a copy of it (the static hello a sixth), with as many page faults, each
+# dearer. The linker writes its file in small pieces, which the page cache
+# keeps as such.
+bin=$work/bin
+mkdir "$bin"
+install -m 755 "$build/ruleshift" "$build"/bench/bench_{floor,floor_hugepage,floor_stream,hello} "$bin/"
+tool=$bin/ruleshift
 
 # Prints "microseconds kilobytes" for one run of the given command, its
 # standard output going to the file named first.
@@ -63,9 +71,9 @@ for n in "${sizes[@]}"; do
   : >"$work/m.ours"; : >"$work/m.floor"; : >"$work/m.hp"; : >"$work/m.jq"; : >"$work/m.stream"
   for ((i = 0; i < reps; i++)); do
     read -r t m < <(measure /dev/null "$tool" --input "$input" --output "$work/ours.json"); echo "$t" >>"$work/t.ours"; echo "$m" >>"$work/m.ours"
-    read -r t m < <(measure /dev/null "$build/bench/bench_floor_stream" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.stream"; echo "$m" >>"$work/m.stream"
-    read -r t m < <(measure /dev/null "$build/bench/bench_floor" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.floor"; echo "$m" >>"$work/m.floor"
-    read -r t m < <(measure /dev/null "$build/bench/bench_floor_hugepage" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.hp"; echo "$m" >>"$work/m.hp"
+    read -r t m < <(measure /dev/null "$bin/bench_floor_stream" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.stream"; echo "$m" >>"$work/m.stream"
+    read -r t m < <(measure /dev/null "$bin/bench_floor" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.floor"; echo "$m" >>"$work/m.floor"
+    read -r t m < <(measure /dev/null "$bin/bench_floor_hugepage" "$input" "$work/floor.out" "$out_bytes"); echo "$t" >>"$work/t.hp"; echo "$m" >>"$work/m.hp"
     if ((use_jq)); then
       read -r t m < <(measure "$work/jq.json" jq -S --indent 1 -f "$here/convert.jq" "$input"); echo "$t" >>"$work/t.jq"; echo "$m" >>"$work/m.jq"
     fi
@@ -104,7 +112,7 @@ done
 one=$work/one.json
 "$build/bench/bench_gen" 1 >"$one"
 for ((i = 0; i < 3; i++)); do
-  hello=$("$build/bench/bench_startup" 100 "$build/bench/bench_hello")
+  hello=$("$build/bench/bench_startup" 100 "$bin/bench_hello")
   convert=$("$build/bench/bench_startup" 100 "$tool" --input "$one")
   version=$("$build/bench/bench_startup" 100 "$tool" --version)
   echo "$hello $convert $version"
