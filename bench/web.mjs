@@ -24,7 +24,7 @@ import puppeteer from "puppeteer-core";
 
 import { serve } from "./serve.mjs";
 
-const [folder, native] = process.argv.slice(2);
+const [folder, built] = process.argv.slice(2);
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const module = fs.readFileSync(`${folder}/ruleshift.wasm`);
@@ -44,6 +44,11 @@ const assertion = (i) => ({
 const assertions = Array.from({ length: 100000 }, (_, i) => assertion(i));
 const text = JSON.stringify({ assertions }, null, 1);
 const work = fs.mkdtempSync("/tmp/ruleshift-web-bench-");
+// The native program runs from a copy, as an installation writes it (see
+// compare.sh: the linker's own file starts slower).
+const native = `${work}/ruleshift`;
+fs.copyFileSync(built, native);
+fs.chmodSync(native, 0o755);
 const input = `${work}/in.json`;
 fs.writeFileSync(input, text);
 
