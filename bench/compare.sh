@@ -21,8 +21,8 @@ trap 'rm -rf "$work"' EXIT
 # The timed programs run from copies, as an installation writes them: the
 # same bytes started a fifth slower from the file the linker wrote than from
 # a copy of it (the static hello a sixth), with as many page faults, each
-# dearer. The linker writes its file in small pieces, which the page cache
-# keeps as such.
+# dearer: most likely because the linker writes its file in small pieces,
+# which the page cache keeps as such.
 bin=$work/bin
 mkdir "$bin"
 install -m 755 "$build/ruleshift" "$build"/bench/bench_{floor,floor_hugepage,floor_stream,hello} "$bin/"
