@@ -218,16 +218,8 @@ bool Lexer::ReadMember(Token& tok, std::string_view expected, bool& known) {
     if (in_ < n && s[in_] == '"' && (last_ & (kObjectOpen | kComma)) != 0) {
       if (!expected.empty() && n - in_ >= expected.size() &&
           wordscan::Same(s + in_, expected.data(), expected.size())) {
-        // The string ParseString would find there: plain bytes to the
-        // closing quote.
-        tok.kind = kString;
-        tok.pos = in_;
-        tok.raw = std::string_view(s + in_, expected.size());
-        tok.str = tok.raw.substr(1, expected.size() - 2);
-        tok.size = tok.str.size();
-        tok.escaped = false;
-        in_ += expected.size();
-        SkipSpace();
+        // The string ParseString would find there, without escapes.
+        TakeString(in_, in_ + expected.size() - 1, 0, false, tok);
         known = true;
       } else if (!ParseString(in_, tok)) {
         return false;
@@ -459,6 +451,18 @@ bool Lexer::ParseNext(Token& tok) {
   return InvalidValue();
 }
 
+void Lexer::TakeString(std::size_t start, std::size_t end, std::size_t saved, bool escaped, Token& tok) {
+  const char* s = orig_.data();
+  tok.kind = kString;
+  tok.pos = start;
+  tok.raw = std::string_view(s + start, end + 1 - start);
+  tok.str = std::string_view(s + start + 1, end - start - 1);
+  tok.size = tok.str.size() - saved;
+  tok.escaped = escaped;
+  in_ = end + 1;
+  SkipSpace();
+}
+
 // Checks a string and counts its decoded size; decoding waits until a reader
 // asks (Text, UnescapeInPlace), so a text nobody keeps is never copied.
 bool Lexer::ParseString(std::size_t start, Token& tok) {
@@ -485,14 +489,7 @@ bool Lexer::ParseString(std::size_t start, Token& tok) {
     }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c == '"') {
-      tok.kind = kString;
-      tok.pos = start;
-      tok.raw = std::string_view(s + start, i + 1 - start);
-      tok.str = std::string_view(s + start + 1, i - start - 1);
-      tok.size = tok.str.size() - saved;
-      tok.escaped = escaped;
-      in_ = i + 1;
-      SkipSpace();
+      TakeString(start, i, saved, escaped, tok);
       return true;
     }
     if (c >= 0x80) {

@@ -81,11 +81,11 @@ class Lexer {
   // is read; a list of objects adds no level of its own. Yields false when
   // the text or `member` failed, or the budget is spent.
   //
-  // `expected()` gives the key the visitor expects next as it would be
-  // written, quotes included, or nothing: a quoted text of ASCII bytes with
-  // no quote, backslash or control byte within, which reads as such a key
-  // does. When the text has those very bytes where a key is due, the key is
-  // taken without scanning it, with the same token, and `expected` is true.
+  // `expected()` gives the key the visitor expects next as it was written
+  // where this lexer read it before, quotes included, or nothing: a string
+  // without escapes. When the text has those very bytes where a key is due,
+  // the key is taken without scanning it, with the same token (the scan of a
+  // string reads nothing beyond its closing quote), and `expected` is true.
   template <typename Expected, typename Member>
   [[gnu::always_inline]] bool Object(Expected&& expected, Member&& member) {
     if (depth_left_ == 0) {
@@ -193,6 +193,11 @@ class Lexer {
   bool TakeColon(Token& tok);
   [[gnu::always_inline]] inline bool ParseNext(Token& tok);
   bool ParseString(std::size_t start, Token& tok);
+  // The string from its opening quote at `start` to its closing one at
+  // `end`, whose escapes (if `escaped`) save `saved` bytes, as `tok`; reading
+  // goes on after its white space.
+  [[gnu::always_inline]] inline void TakeString(std::size_t start, std::size_t end, std::size_t saved, bool escaped,
+                                                Token& tok);
   // Decodes the escaped text `str` (valid: the lexer read it) into `out`,
   // which may be `str` itself; yields the decoded size.
   static std::size_t Unescape(std::string_view str, char* out);

@@ -283,16 +283,11 @@ class Walk {
   }
 
   // Keeps `key` in `next` as the key expected there, when the lexer can
-  // match it as written: ASCII, without escapes (a string the lexer took
-  // has no quote or control byte).
+  // match it as written: without escapes, whose token has its decoded text
+  // elsewhere.
   static void Remember(Table::Next& next, const Token& key, const Field* field) {
     if (key.escaped) {
       return;
-    }
-    for (const char c : key.str) {
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        return;
-      }
     }
     next.quoted.assign(key.raw);
     next.field = field;
