@@ -6,6 +6,7 @@
 #include "memory/memory.h"
 #include "procctx/procctx.h"
 #include "schema/registry.h"
+#include "stages.h"
 #include "status/status.h"
 
 namespace cmd {
@@ -34,20 +35,25 @@ const protojson::RowShape& CheckShape() {
 }
 
 failure::Result<Checks> ConvertCmd::load(const procctx::Context& /*ctx*/) const {
+  // A big document is read on every core the process may use.
+  return Load(*this, procctx::Cores());
+}
+
+failure::Result<Checks> Load(const ConvertCmd& cmd, unsigned cores) {
   return Guarded([&]() -> failure::Result<Checks> {
     fileio::File source;
-    if (StdIn) {
+    if (cmd.StdIn) {
       source = fileio::Stdin();
     }
-    if (!Input.empty()) {
-      auto is_directory = fileio::IsDirectory(Input);
+    if (!cmd.Input.empty()) {
+      auto is_directory = fileio::IsDirectory(cmd.Input);
       if (!is_directory) {
         return std::unexpected(std::move(is_directory.error()));
       }
       if (*is_directory) {
-        return std::unexpected(status::Error(status::Code::kNotFound, Input));
+        return std::unexpected(status::Error(status::Code::kNotFound, cmd.Input));
       }
-      auto opened = fileio::OpenForReading(Input);
+      auto opened = fileio::OpenForReading(cmd.Input);
       if (!opened) {
         return std::unexpected(std::move(opened.error()));
       }
@@ -62,8 +68,7 @@ failure::Result<Checks> ConvertCmd::load(const procctx::Context& /*ctx*/) const 
       return std::unexpected(std::move(read.error()));
     }
     source.Close();
-    // A big document is read on every core the process may use.
-    return protojson::DecodeRows(std::move(input), CheckShape(), protojson::Split{.threads = procctx::Cores()});
+    return protojson::DecodeRows(std::move(input), CheckShape(), protojson::Split{.threads = cores});
   });
 }
 

@@ -6,16 +6,21 @@
 #include "memory/memory.h"
 #include "procctx/procctx.h"
 #include "render.h"
+#include "stages.h"
 
 namespace cmd {
 
 failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, DecisionRows decisions) const {
+  return Persist(*this, std::move(decisions), procctx::Cores());
+}
+
+failure::Status Persist(const ConvertCmd& cmd, DecisionRows decisions, unsigned cores) {
   return Guarded([&]() -> failure::Status {
     fileio::File destination;
-    if (Output.empty()) {
+    if (cmd.Output.empty()) {
       destination = fileio::Stdout();
     } else {
-      auto opened = fileio::OpenForWriting(Output);
+      auto opened = fileio::OpenForWriting(cmd.Output);
       if (!opened) {
         return std::unexpected(std::move(opened.error()));
       }
@@ -25,8 +30,7 @@ failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, DecisionRow
     // Where there is a second core, each piece is written while the next
     // is rendered.
     return RenderRows(
-        decisions, [&](std::string_view text) { return fileio::WriteAll(destination, text); }, kChunk,
-        procctx::Cores() > 1);
+        decisions, [&](std::string_view text) { return fileio::WriteAll(destination, text); }, kChunk, cores > 1);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "fileio/fileio.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,14 +29,42 @@ int Fd(const File& file) {
   return static_cast<int>(file.handle());
 }
 
+// Whether the failure `err` of a read or write on `fd` only says that a
+// non-blocking descriptor is not ready yet; then waits until it is (for
+// `events`), or until it will never be, which the next call reports. A
+// descriptor that someone else made non-blocking (a shell, node, a parent's
+// pipe) is read and written as if it blocked.
+bool WaitedUntilReady(int fd, int err, short events) {
+  if (err != EAGAIN && err != EWOULDBLOCK) {
+    return false;
+  }
+  struct pollfd ready {};
+  ready.fd = fd;
+  ready.events = events;
+  for (;;) {
+    const int n = ::poll(&ready, 1, -1);
+    if (n >= 0) {
+      return true;
+    }
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+// The most one read or write asks for: a 32-bit system takes no more than
+// its signed size type holds in one call.
+constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+
 failure::Status WriteFd(int fd, std::string_view name, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    const ssize_t n = ::write(fd, data.data(), std::min(data.size(), kMostPerCall));
     if (n < 0) {
-      if (errno == EINTR) {
+      const int err = errno;
+      if (err == EINTR || WaitedUntilReady(fd, err, POLLOUT)) {
         continue;
       }
-      return std::unexpected(PathError("write", name, errno));
+      return std::unexpected(PathError("write", name, err));
     }
     if (n == 0) {
       return failure::Fail("short write");
@@ -97,12 +126,13 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
   // Reads up to `n` bytes at `at`; yields the count, 0 at the end of input.
   auto read_some = [&](char* at, std::size_t n) -> failure::Result<std::size_t> {
     for (;;) {
-      const ssize_t got = ::read(fd, at, n);
+      const ssize_t got = ::read(fd, at, std::min(n, kMostPerCall));
       if (got >= 0) {
         return static_cast<std::size_t>(got);
       }
-      if (errno != EINTR) {
-        return std::unexpected(PathError("read", file.name(), errno));
+      const int err = errno;
+      if (err != EINTR && !WaitedUntilReady(fd, err, POLLIN)) {
+        return std::unexpected(PathError("read", file.name(), err));
       }
     }
   };
@@ -171,8 +201,13 @@ failure::Status WriteStderr(std::string_view data) {
   return WriteFd(STDERR_FILENO, "/dev/stderr", data);
 }
 
+// A write past the file-size limit (ulimit -f) fails with "file too large"
+// instead of ending the process, as a write to a closed pipe fails.
 void ReportFailuresAsValues() {
   (void)std::signal(SIGPIPE, SIG_IGN);
+#ifdef SIGXFSZ
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 }  // namespace fileio

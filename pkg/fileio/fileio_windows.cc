@@ -120,6 +120,9 @@ failure::Status WriteConsole(HANDLE handle, std::string_view name, std::string_v
       return std::unexpected(PathError("write", name, GetLastError()));
     }
     if (written == 0) {
+      if (WaitedForNonBlockingPipe(handle)) {
+        continue;
+      }
       return failure::Fail("short write");
     }
     at += written;
@@ -130,6 +133,20 @@ failure::Status WriteConsole(HANDLE handle, std::string_view name, std::string_v
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Whether `handle` is a pipe whose end was put in non-blocking mode
+// (PIPE_NOWAIT), where a read finds no data yet or a write finds no room;
+// then waits a moment, as such a pipe can be waited on no other way, and
+// the caller asks again: the pipe is read and written as if it blocked.
+bool WaitedForNonBlockingPipe(HANDLE handle) {
+  DWORD state = 0;
+  if (GetFileType(handle) != FILE_TYPE_PIPE ||
+      !GetNamedPipeHandleState(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) || (state & PIPE_NOWAIT) == 0) {
+    return false;
+  }
+  Sleep(1);
+  return true;
 }
 
 failure::Status WriteHandle(HANDLE handle, std::string_view name, std::string_view data) {
@@ -143,6 +160,9 @@ failure::Status WriteHandle(HANDLE handle, std::string_view name, std::string_vi
       return std::unexpected(PathError("write", name, GetLastError()));
     }
     if (written == 0) {
+      if (WaitedForNonBlockingPipe(handle)) {
+        continue;
+      }
       return failure::Fail("short write");
     }
     data.remove_prefix(written);
@@ -338,6 +358,9 @@ failure::Status ReadAll(const File& file, memory::Buffer& into) {
       // The writer of a pipe has closed its end: that is the end of input.
       if (code == ERROR_BROKEN_PIPE) {
         return {};
+      }
+      if (code == ERROR_NO_DATA && WaitedForNonBlockingPipe(Handle(file))) {
+        continue;
       }
       return std::unexpected(PathError("read", file.name(), code));
     }

@@ -308,6 +308,12 @@ bool Lexer::Skip() {
     if (!ReadToken(tok)) {
       return false;
     }
+    if (progress_ != nullptr && --progress_left_ == 0) {
+      progress_left_ = kProgressTokens;
+      if (!progress_(progress_context_, tok.pos)) {
+        return Fail(failure::Failure{});
+      }
+    }
     switch (tok.kind) {
       case kObjectClose:
       case kArrayClose: --open; break;
@@ -626,12 +632,11 @@ void Lexer::Resume(const Lexer& stretch) {
   depth_left_ = stretch.depth_left_;
 }
 
-std::string_view Lexer::UnescapeInPlace(const Token& token, char* input) {
-  const std::size_t begin = token.pos + 1;
-  const std::size_t end = begin + token.str.size();
+std::string_view Lexer::UnescapeInPlace(std::size_t begin, std::size_t size, char* input) {
+  const std::string_view written = orig_.substr(begin, size);
   char* at = input + begin;
-  overwritten_.Push(Overwritten{begin, end, utf8::RuneCount(token.str)});
-  return {at, Unescape(token.str, at)};
+  overwritten_.Push(Overwritten{begin, begin + size, utf8::RuneCount(written)});
+  return {at, Unescape(written, at)};
 }
 
 }  // namespace protojson::internal

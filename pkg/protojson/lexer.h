@@ -138,6 +138,16 @@ class Lexer {
   // Skips one value, checking its tokens like any other; each bracket it
   // opens takes a level of the depth budget.
   bool Skip();
+  // While a value is skipped, every kProgressTokens tokens `hook(context,
+  // pos)` is told the offset of the last token read, and the skip fails
+  // (with no failure of its own) when it yields false: for a reader that
+  // must learn where the walk is, or stop it, inside a value of any size.
+  static constexpr unsigned kProgressTokens = 4096;
+  using Progress = bool (*)(void* context, std::size_t pos);
+  void OnProgress(Progress hook, void* context) {
+    progress_ = hook;
+    progress_context_ = context;
+  }
 
   // The decoded text of string or name `token`: its own view of the input,
   // or, when escaped, its decoding in the lexer's buffer, which the next
@@ -147,7 +157,12 @@ class Lexer {
   // escaped form, which is never shorter, and yields it. `input` is this
   // lexer's input, writable. Failures after it still show positions as the
   // text was written.
-  std::string_view UnescapeInPlace(const Token& token, char* input);
+  std::string_view UnescapeInPlace(const Token& token, char* input) {
+    return UnescapeInPlace(token.pos + 1, token.str.size(), input);
+  }
+  // The same for the escaped text of `size` bytes at `begin`, just past its
+  // opening quote: a string token this lexer's input holds there.
+  std::string_view UnescapeInPlace(std::size_t begin, std::size_t size, char* input);
   // The offset of the input not yet read (a peeked token counts as read).
   std::size_t Offset() const { return in_; }
 
@@ -241,6 +256,9 @@ class Lexer {
   Token lookahead_;
   int depth_left_ = kMaxDepth;
   bool in_stretch_ = false;
+  Progress progress_ = nullptr;
+  void* progress_context_ = nullptr;
+  unsigned progress_left_ = kProgressTokens;
   failure::Failure error_;
   // Text(): the decoding of the last escaped text asked for.
   std::string buffer_;

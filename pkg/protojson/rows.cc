@@ -75,8 +75,9 @@ struct Layout {
 // over: a stretch's walk may have begun inside a string, so it writes
 // nothing into the input.
 struct Deferred {
-  std::size_t cell;  // among the part's texts
-  Token token;
+  std::size_t cell;   // among the part's texts
+  std::size_t begin;  // of the escaped text, just past its opening quote
+  std::size_t size;   // of the escaped text as written
 };
 
 }  // namespace
@@ -112,7 +113,7 @@ class RowSink {
   // `input` is the document's text, writable: escaped texts of cells are
   // decoded over their own escaped forms, or, with `deferred`, kept there
   // for later.
-  RowSink(const Layout& layout, Part* part, char* input, std::vector<Deferred>* deferred = nullptr,
+  RowSink(const Layout& layout, Part* part, char* input, memory::Array<Deferred>* deferred = nullptr,
           TakeOvers* take_overs = nullptr)
       : layout_(layout),
         part_(part),
@@ -180,8 +181,11 @@ class RowSink {
   const Layout& layout_;
   Part* part_;
   char* input_;
-  std::vector<Deferred>* deferred_;
+  memory::Array<Deferred>* deferred_;
   TakeOvers* take_overs_;
+  // Elements of lists other than the rows' until the main walk next tells
+  // the stretches where it is.
+  unsigned nested_left_ = internal::Lexer::kProgressTokens;
   std::vector<std::string_view> texts_;  // the row being read
   std::vector<bool> flags_;
 };
@@ -189,12 +193,34 @@ class RowSink {
 namespace {
 
 // One stretch of the top-level list, read by a walk of its own on a worker.
+//
+// Until the main walk reaches it, nothing says that a stretch began at an
+// element of the list: its `{` may be inside a text, or an element of a
+// list deeper down, where the rows it reads are never used. So a stretch
+// keeps no more than twice the bytes it has read, and an eighth of its
+// share besides, in rows and escaped cells: past that it ends at the next
+// element, which the main walk reads on from when it takes the stretch
+// over. A document's rows take less than that (an element is mostly more
+// than its row's few views), except where elements are nearly empty and
+// escapes abound.
 struct alignas(64) Stretch {
   Stretch(const RowShape& shape, const Layout& layout, std::string_view text, char* input, std::size_t begin_at,
           std::size_t end_at)
-      : begin(begin_at), end(end_at), sink(layout, &part, input, &deferred), walk(text, sink, shape.registry) {
-    worker = std::make_unique<procctx::Worker>(
-        [this, &shape] { read = walk.Stretch(shape.document, shape.list, begin, end, stop); });
+      : begin(begin_at),
+        end(end_at),
+        slack((std::min(end_at, text.size()) - begin_at) / 8),
+        sink(layout, &part, input, &deferred),
+        walk(text, sink, shape.registry) {
+    walk.lexer().OnProgress([](void* self, std::size_t /*pos*/) { return !static_cast<Stretch*>(self)->stop; }, this);
+    worker = std::make_unique<procctx::Worker>([this, &shape] {
+      read = walk.Stretch(shape.document, shape.list, begin, end, stop,
+                          [this](std::size_t pos) { return Kept() > 2 * (pos - begin) + slack; });
+    });
+  }
+  // The bytes its rows and escaped cells take.
+  std::size_t Kept() const {
+    return part.texts.size() * sizeof(std::string_view) + part.flags.size() * sizeof(bool) +
+           part.ends.size() * sizeof(std::size_t) + deferred.size() * sizeof(Deferred);
   }
   // Whether its rows are those the main walk would read from `begin` on.
   bool Usable() {
@@ -204,8 +230,9 @@ struct alignas(64) Stretch {
 
   std::size_t begin;  // the opening brace of its first element
   std::size_t end;    // where the next stretch begins
+  std::size_t slack;  // what its rows may take beyond twice what it read
   Part part;
-  std::vector<Deferred> deferred;
+  memory::Array<Deferred> deferred;
   RowSink sink;
   internal::Walk<RowSink> walk;
   bool read = false;
@@ -277,9 +304,21 @@ class TakeOvers {
       Drop();
     }
   }
+  // The main walk has read past `pos` elsewhere than at an element of the
+  // top-level list: the stretches that begin up to there began elsewhere.
+  void Passed(std::size_t pos) {
+    while (next_ < begins_.size() && begins_[next_] <= pos) {
+      Drop();
+    }
+  }
+  // The main walk has ended: the stretches it did not reach stop, all at
+  // once, and go.
   void StopAll() {
+    for (std::size_t i = next_; i < stretches_.size(); ++i) {
+      stretches_[i]->stop = true;
+    }
     for (; next_ < stretches_.size(); ++next_) {
-      stretches_[next_]->stop = true;
+      stretches_[next_].reset();
     }
   }
 
@@ -304,25 +343,27 @@ class TakeOvers {
     if (next_ == begins_.size() || !lexer.AtTopListElement(begins_[next_])) {
       return nullptr;
     }
-    Stretch& stretch = *stretches_[next_++];
-    if (!stretch.Usable()) {
+    std::unique_ptr<Stretch> stretch = std::move(stretches_[next_++]);
+    if (!stretch->Usable()) {
       return nullptr;
     }
-    for (const Deferred& d : stretch.deferred) {
-      BeforeWriting(d.token.pos + 1 + d.token.str.size());
-      stretch.part.texts.Set(d.cell, lexer.UnescapeInPlace(d.token, input_));
+    for (std::size_t i = 0; i < stretch->deferred.size(); ++i) {
+      const Deferred d = stretch->deferred[i];
+      BeforeWriting(d.begin + d.size);
+      stretch->part.texts.Set(d.cell, lexer.UnescapeInPlace(d.begin, d.size, input_));
     }
-    lexer.Resume(stretch.walk.lexer());
-    parts_.push_back(std::move(stretch.part));
+    lexer.Resume(stretch->walk.lexer());
+    parts_.push_back(std::move(stretch->part));
     return &parts_.emplace_back();
   }
 
  private:
-  // The next stretch will not be taken over: its worker stops and ends.
+  // The next stretch will not be taken over: its worker stops and ends,
+  // and its memory goes back.
   void Drop() {
-    Stretch& stretch = *stretches_[next_++];
-    stretch.stop = true;
-    stretch.worker->Join();
+    std::unique_ptr<Stretch> stretch = std::move(stretches_[next_++]);
+    stretch->stop = true;
+    stretch->worker->Join();
   }
 
   std::vector<Part>& parts_;
@@ -334,7 +375,7 @@ class TakeOvers {
 
 std::string_view RowSink::Unescape(std::size_t slot, const Token& token, Lexer& lexer) {
   if (deferred_ != nullptr) {
-    deferred_->push_back(Deferred{part_->ends.size() * layout_.text_columns + slot, token});
+    deferred_->Push(Deferred{part_->ends.size() * layout_.text_columns + slot, token.pos + 1, token.str.size()});
     return token.str;
   }
   if (take_overs_ != nullptr) {
@@ -344,7 +385,14 @@ std::string_view RowSink::Unescape(std::size_t slot, const Token& token, Lexer& 
 }
 
 bool RowSink::TakeOver(Ref parent, const Field& field, Lexer& lexer) {
-  if (take_overs_ == nullptr || parent != kDocument || field.descriptor != layout_.list) {
+  if (take_overs_ == nullptr) {
+    return false;
+  }
+  if (parent != kDocument || field.descriptor != layout_.list) {
+    if (--nested_left_ == 0) {
+      nested_left_ = Lexer::kProgressTokens;
+      take_overs_->Passed(lexer.Offset());
+    }
     return false;
   }
   Part* next = take_overs_->TakeOver(lexer);
@@ -391,6 +439,14 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape, Sp
         }
         RowSink sink(layout, &parts.emplace_back(), input.data(), nullptr, &take_overs);
         internal::Walk<RowSink> walk(input.view(), sink, shape.registry);
+        if (!begins.empty()) {
+          walk.lexer().OnProgress(
+              [](void* stretches, std::size_t pos) {
+                static_cast<TakeOvers*>(stretches)->Passed(pos);
+                return true;
+              },
+              &take_overs);
+        }
         auto walked = walk.Document(shape.document);
         take_overs.StopAll();
         if (!walked) {

@@ -169,11 +169,14 @@ class Walk {
 
   // Reads the elements of `list`, a list of messages in the document's
   // message of type `type`, from the element that begins at `begin` until
-  // the list's closing bracket or the element that begins at `end`,
-  // stopping early when `stop` is set. Yields false when the text failed or
-  // the walk stopped; the lexer then stands nowhere in particular.
+  // the list's closing bracket, the first element that begins at or past
+  // `end`, or the first element before which `full(pos)` is true, its
+  // opening brace being at `pos`; stopping early when `stop` is set. Yields
+  // false when the text failed or the walk stopped; the lexer then stands
+  // nowhere in particular.
+  template <typename Full>
   bool Stretch(const google::protobuf::Descriptor* type, const google::protobuf::FieldDescriptor* list,
-               std::size_t begin, std::size_t end, const std::atomic<bool>& stop) {
+               std::size_t begin, std::size_t end, const std::atomic<bool>& stop, Full&& full) {
     lex_.StartInTopList(begin);
     const Table& document = tables_.Of(type);
     const Field& field = document.fields[static_cast<std::size_t>(list->index())];
@@ -186,7 +189,7 @@ class Walk {
       if (next == nullptr) {
         return false;
       }
-      if (next->kind == kArrayClose || (next->kind == kObjectOpen && next->pos == end)) {
+      if (next->kind == kArrayClose || (next->kind == kObjectOpen && (next->pos >= end || full(next->pos)))) {
         return true;
       }
       if (!Element(document, field, ref)) {
@@ -195,6 +198,7 @@ class Walk {
     }
   }
   const Lexer& lexer() const { return lex_; }
+  Lexer& lexer() { return lex_; }
 
  private:
   // The steps below yield false on failure, which the lexer keeps with its

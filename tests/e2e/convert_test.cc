@@ -105,12 +105,44 @@ std::string EscapedThenLong(std::size_t n) {
   return "\"\\n" + std::string(n, 'a') + "\"";
 }
 
+// The program whose conversion runs on as many workers as it is told, or
+// empty where there is none (beside a program of another platform).
+const std::string kOnWorkers = RULESHIFT_ON_WORKERS;
+
+// `count` copies of `element`, each after a comma but the first.
+std::string Repeated(std::string_view element, std::size_t count) {
+  std::string out;
+  out.reserve((element.size() + 1) * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      out += ',';
+    }
+    out += element;
+  }
+  return out;
+}
+
+// A list of assertions whose check holds a list of `count` empty objects
+// under an unknown key: elements that look like assertions from a little
+// way off, in a value that is skipped.
+std::string DeepListOfEmptyObjects(std::size_t count) {
+  return R"({"check":{"x":[)" + Repeated("{}", count) + "]}}";
+}
+
+// Rows of four cells that are each an escaped line feed.
+constexpr std::string_view kEscapedRow =
+    R"({"check":{"object_type":"\n","object_id":"\n","relation":"\n","subject_id":"\n"}})";
+
 // A document that fits in memory converts: with an address space of a
 // quarter more than its input and output together, and 100 MB for the
 // program, each gives exactly the document an unbounded run gives, read
-// from a file and from a pipe. Escapes are what make the output outgrow its
-// first estimate (every "&" and "<" is written as six bytes) and what would
-// make a text a copy of its input, whether or not a cell keeps it.
+// from a file and from a pipe, on the cores this machine has and on ten.
+// Escapes are what make the output outgrow its first estimate (every "&"
+// and "<" is written as six bytes) and what would make a text a copy of its
+// input, whether or not a cell keeps it. Read on many workers, a document's
+// list is read in stretches from likely elements on, and what a stretch
+// keeps must stay within the bound also where its first element was no
+// element (inside a text, or in a list deeper down).
 TEST(Huge, DocumentsThatFitInMemoryConvert) {
   // A 32-bit program's own address space is the bound that matters: there
   // the documents convert without one of the test's.
@@ -120,8 +152,14 @@ TEST(Huge, DocumentsThatFitInMemoryConvert) {
   constexpr std::size_t kEscapedMember = 200000000;
   constexpr std::size_t kEscapedLetters = 50000000;
   e2e::TempDir dir;
-  // Made one at a time: together they would take gigabytes.
-  const std::vector<std::pair<std::string, std::function<std::string()>>> documents = {
+  // Made one at a time: together they would take gigabytes. The last few
+  // are read on ten workers too.
+  struct Document {
+    std::string name;
+    std::function<std::string()> make;
+    bool on_ten_workers = false;
+  };
+  const std::vector<Document> documents = {
       {"million", [] { return bench::GenerateChecks(1000000); }},
       {"million_with_ampersands",
        [] {
@@ -162,8 +200,23 @@ TEST(Huge, DocumentsThatFitInMemoryConvert) {
          }
          return doc + "]}";
        }},
+      {"escaped_rows", [] { return "{\"assertions\":[" + Repeated(kEscapedRow, 1600000) + "]}"; }, true},
+      // A stretch's first element is cut out of a text at three tenths.
+      {"escaped_rows_with_a_text_like_a_cut",
+       [] {
+         std::string doc = "{\"assertions\":[" + Repeated(kEscapedRow, 1600000) + "]}";
+         const std::size_t at =
+             doc.find(R"("relation":"\n")", doc.size() / 10 * 3) + std::string_view(R"("relation":")").size();
+         doc.replace(at, 2, R"(},{\n)");
+         return doc;
+       },
+       true},
+      {"empty_assertions_then_a_deep_list",
+       [] { return "{\"assertions\":[" + Repeated("{}", 1000000) + "," + DeepListOfEmptyObjects(10000000) + "]}"; },
+       true},
+      {"one_deep_list", [] { return "{\"assertions\":[" + DeepListOfEmptyObjects(10000000) + "]}"; }, true},
   };
-  for (const auto& [name, make] : documents) {
+  for (const auto& [name, make, on_ten_workers] : documents) {
     const std::string document = make();
     e2e::WriteFile(dir.File("in.json"), document);
     const e2e::Outcome reference = e2e::Run({{"-i", "in.json", "-o", "reference.json"}, std::nullopt, dir.path()});
@@ -173,18 +226,54 @@ TEST(Huge, DocumentsThatFitInMemoryConvert) {
       continue;
     }
     const std::size_t bound = (document.size() + expected.size()) / 4 * 5 + 100000000;
-    for (const bool piped : {false, true}) {
-      e2e::Invocation bounded(piped ? std::vector<std::string>{"--stdin", "-o", "out.json"}
-                                    : std::vector<std::string>{"-i", "in.json", "-o", "out.json"},
-                              piped ? std::optional<std::string>(document) : std::nullopt, dir.path());
-      bounded.address_space = bound;
-      const e2e::Outcome got = e2e::Run(bounded);
-      const std::string how = name + (piped ? " through a pipe" : " from a file");
-      EXPECT_EQ(got.status, 0) << how;
-      EXPECT_EQ(got.err, "") << how;
-      EXPECT_TRUE(e2e::ReadFile(dir.File("out.json")) == expected) << how;
+    for (const bool ten_workers : {false, true}) {
+      if (ten_workers && (!on_ten_workers || kOnWorkers.empty())) {
+        continue;
+      }
+      for (const bool piped : {false, true}) {
+        std::vector<std::string> args = piped ? std::vector<std::string>{"--stdin", "-o", "out.json"}
+                                              : std::vector<std::string>{"-i", "in.json", "-o", "out.json"};
+        if (ten_workers) {
+          args.insert(args.begin(), "10");
+        }
+        e2e::Invocation bounded(args, piped ? std::optional<std::string>(document) : std::nullopt, dir.path());
+        bounded.address_space = bound;
+        if (ten_workers) {
+          bounded.program = kOnWorkers;
+        }
+        const e2e::Outcome got = e2e::Run(bounded);
+        const std::string how =
+            name + (piped ? " through a pipe" : " from a file") + (ten_workers ? " on ten workers" : "");
+        EXPECT_EQ(got.status, 0) << how;
+        EXPECT_EQ(got.err, "") << how;
+        EXPECT_TRUE(e2e::ReadFile(dir.File("out.json")) == expected) << how;
+      }
     }
   }
+}
+
+// Ten workers keep little more in memory than one where the stretches they
+// read are no elements at all: a list of empty objects deep in a skipped
+// value, whose elements would be rows of four cells each, several times
+// the input.
+TEST(Huge, ManyWorkersKeepLittleMoreThanOneOnALongSkippedList) {
+  if (kOnWorkers.empty()) {
+    GTEST_SKIP() << "only the machine's own program can be told how many workers to use";
+  }
+  if (RULESHIFT_SANITIZED) {
+    GTEST_SKIP() << "the sanitizers' own memory is most of what a sanitized run holds";
+  }
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("in.json"), "{\"assertions\":[" + DeepListOfEmptyObjects(33000000) + "]}");
+  std::size_t peak[2] = {};
+  for (const unsigned workers : {1U, 10U}) {
+    e2e::Invocation run({std::to_string(workers), "-i", "in.json", "-o", "out.json"}, std::nullopt, dir.path());
+    run.program = kOnWorkers;
+    const e2e::Outcome got = e2e::Run(run);
+    ASSERT_EQ(got.status, 0) << got.err;
+    peak[workers == 1 ? 0 : 1] = got.peak_resident;
+  }
+  EXPECT_LE(peak[1], peak[0] / 2 * 3) << "one worker: " << peak[0] << " bytes, ten: " << peak[1];
 }
 
 // A document of `n` assertions with escapes and non-ASCII text.
@@ -605,6 +694,73 @@ TEST(Files, OutputFifoWaitsForItsReader) {
     EXPECT_EQ(status, 0);
     const e2e::Outcome reference = e2e::Run({{"--stdin"}, input});
     EXPECT_TRUE(document == reference.out) << document.size() << " bytes, not " << reference.out.size();
+  }
+}
+
+// Beyond the limit on the size of a file (ulimit -f) a write fails as any
+// other failed write does: one line and status 1, not the end of the process.
+TEST(Files, TheFileSizeLimitIsAWriteFailure) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "Windows has no limit on the size of the files a process writes";
+  }
+  e2e::TempDir dir;
+  e2e::WriteFile(dir.File("in.json"), MidSizedDocument(2000));
+  // The shell's limit counts blocks of 512 bytes (dash) or 1024 (bash): the
+  // document is bigger than either.
+  const e2e::Outcome got =
+      e2e::Run(e2e::Invocation::Shell("cd " + dir.path() + " && ulimit -f 100 && \"$0\" -i in.json -o out.json"));
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err, "write out.json: file too large\n");
+  EXPECT_EQ(got.out, "");
+}
+
+// A standard stream that someone made non-blocking is read and written as
+// if it blocked: a reader that takes its time gets the whole document, and
+// input that comes late is waited for.
+TEST(Files, NonBlockingStandardStreamsAreWaitedFor) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "wine gives the program pipes of its own in place of the test's";
+  }
+  if (e2e::kWebAssembly) {
+    GTEST_SKIP() << "node's own streams stand between the module and the test's pipes";
+  }
+  const std::string input = MidSizedDocument(2000);
+  const e2e::Outcome reference = e2e::Run({{"--stdin"}, input});
+  ASSERT_EQ(reference.status, 0);
+  for (const bool late_input : {false, true}) {
+    const std::string how = late_input ? "input that comes late" : "a reader that takes its time";
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    // O_NONBLOCK belongs to the open pipe, which the program shares.
+    ASSERT_EQ(fcntl(late_input ? in[0] : out[1], F_SETFL, O_NONBLOCK), 0);
+    const pid_t pid = e2e::Start({"--stdin"}, in[0], out[1]);
+    close(in[0]);
+    close(out[1]);
+    if (!late_input) {
+      const std::string all = input;
+      ASSERT_EQ(write(in[1], all.data(), all.size()), static_cast<ssize_t>(all.size()));
+      close(in[1]);
+    }
+    // Nothing is read, or written, until the program waits for it.
+    const bool waits = e2e::WaitForKernelWait(pid, "do_sys_poll");
+    EXPECT_TRUE(waits) << how << ": the program did not wait";
+    if (late_input) {
+      ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+      close(in[1]);
+    }
+    std::string output;
+    char buf[65536];
+    ssize_t n = 0;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+      output.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how << ": status " << status;
+    EXPECT_TRUE(output == reference.out) << how << ": " << output.size() << " bytes, not " << reference.out.size();
   }
 }
 

@@ -183,7 +183,9 @@ Outcome Run(const Invocation& invocation) {
     close(in_pipe[1]);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  struct rusage usage {};
+  wait4(pid, &wstatus, 0, &usage);
+  outcome.peak_resident = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return outcome;
 }

@@ -14,6 +14,9 @@ struct Outcome {
   std::string out;
   std::string err;
   int status = -1;  // exit status, or 128 + signal number
+  // The most memory the program (or the process started, with its children
+  // that it waited for) held resident at once, in bytes.
+  std::size_t peak_resident = 0;
 };
 
 struct Invocation {

@@ -3,6 +3,7 @@
 #include "decision.h"
 #include "plan.h"
 #include "render.h"
+#include "stages.h"
 
 namespace cmd::testing {
 namespace {
@@ -34,6 +35,19 @@ std::optional<std::pair<std::string, std::string>> LearntAndBuiltPlans(const Sha
     return std::nullopt;
   }
   return std::pair{Joined(Plan(shared)), Joined(Plan(shared, *built))};
+}
+
+failure::Status ConvertOn(const ConvertCmd& cmd, unsigned cores) {
+  auto checks = Load(cmd, cores);
+  if (!checks) {
+    return std::unexpected(std::move(checks.error()));
+  }
+  const procctx::Context ctx;
+  auto decisions = cmd.transform(ctx, std::move(*checks));
+  if (!decisions) {
+    return std::unexpected(std::move(decisions.error()));
+  }
+  return Persist(cmd, std::move(*decisions), cores);
 }
 
 failure::Result<Checks> ChecksFromText(std::string_view text) {

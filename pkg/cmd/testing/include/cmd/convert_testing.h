@@ -13,6 +13,10 @@
 
 namespace cmd::testing {
 
+// The command's conversion with its stages on `cores` cores, however many
+// the machine has.
+failure::Status ConvertOn(const ConvertCmd& cmd, unsigned cores);
+
 // The checks of the check-assertion document `text`, as load decodes them.
 failure::Result<Checks> ChecksFromText(std::string_view text);
 
