@@ -596,33 +596,51 @@ npm_signal_test() {
 
 # The packed packages installed offline into an empty project, then the
 # end-to-end suite through its commands: `ruleshift`, which the install
-# step made the native program itself, and `ruleshift-wasm`, the module.
+# step made the native program itself; the same command where the install
+# step did not run (npm --ignore-scripts, as npm 12, pnpm and bun install),
+# which starts node and spawns the native program; and `ruleshift-wasm`,
+# the module.
 test_npm() {
-  local project=$PWD/build-npm/project route
+  local route project
   npm_packages "" build-npm/dist 0.0.0 >/dev/null
-  rm -rf "$project" && mkdir -p "$project"
-  (cd "$project" && echo '{ "name": "try-ruleshift", "private": true }' >package.json &&
-    npm install --offline --no-audit --no-fund --loglevel=error ../dist/ruleshift-0.0.0.tgz \
-      ../dist/ruleshift-linux-x64-0.0.0.tgz)
-  for route in native module; do
-    local launcher=$PWD/build-npm/$route platform=linux-amd64
-    if [[ $route == module ]]; then
-      platform=wasi-wasm32
-      printf '#!/bin/sh\nexec %q "$@"\n' "$project/node_modules/.bin/ruleshift-wasm" >"$launcher"
-    else
-      # The install step put the program itself in the command's place.
-      if ! cmp -s "$(readlink -f "$project/node_modules/.bin/ruleshift")" build/ruleshift; then
-        echo "npm: the installed ruleshift command is not the native program" >&2
-        return 1
-      fi
-      printf '#!/bin/sh\nexec %q "$@"\n' "$project/node_modules/.bin/ruleshift" >"$launcher"
-    fi
+  for project in project project-without-scripts; do
+    local flags=()
+    [[ $project == project ]] || flags=(--ignore-scripts)
+    rm -rf "build-npm/$project" && mkdir -p "build-npm/$project"
+    (cd "build-npm/$project" && echo '{ "name": "try-ruleshift", "private": true }' >package.json &&
+      npm install --offline --no-audit --no-fund --loglevel=error "${flags[@]}" ../dist/ruleshift-0.0.0.tgz \
+        ../dist/ruleshift-linux-x64-0.0.0.tgz)
+  done
+  for route in native node module; do
+    local launcher=$PWD/build-npm/$route platform=linux-amd64 command
+    case $route in
+      module)
+        platform=wasi-wasm32
+        command=$PWD/build-npm/project/node_modules/.bin/ruleshift-wasm
+        ;;
+      native)
+        command=$PWD/build-npm/project/node_modules/.bin/ruleshift
+        # The install step put the program itself in the command's place.
+        if ! cmp -s "$(readlink -f "$command")" build/ruleshift; then
+          echo "npm: the installed ruleshift command is not the native program" >&2
+          return 1
+        fi
+        ;;
+      node)
+        command=$PWD/build-npm/project-without-scripts/node_modules/.bin/ruleshift
+        if cmp -s "$(readlink -f "$command")" build/ruleshift; then
+          echo "npm: without the install step the ruleshift command is the native program" >&2
+          return 1
+        fi
+        ;;
+    esac
+    printf '#!/bin/sh\nexec %q "$@"\n' "$command" >"$launcher"
     chmod +x "$launcher"
     echo "=== npm: $route ($("$launcher" --version))"
     npm_signal_test "$launcher"
     TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$launcher" \
       -DRULESHIFT_E2E_PLATFORM="$platform" -DRULESHIFT_E2E_THROUGH_NODE=ON
-    # CI leaves out the nine big documents here: the same program and module
+    # CI leaves out the big documents here: the same program and module
     # convert them in their own platforms' tests, and through node they add
     # ten minutes.
     if [[ -n ${CI:-} ]]; then

@@ -13,6 +13,7 @@ const outputNote = $("output-note");
 const copy = $("copy");
 const download = $("download");
 const marker = $("marker");
+const resultSection = document.querySelector(".result");
 
 // What the page shows of a big output (the rest is in the download), and of
 // a big file: such a file is converted from its bytes, without a round trip
@@ -45,12 +46,40 @@ const early = window.ruleshiftWorker ?? {
 };
 const worker = early.worker;
 
-// A run a moment after the last change, for a small typed document.
-function runSoon() {
+// Changes to the document or the options since the page began, and those
+// the run under way (or the last one) was made with: a result of fewer is
+// not what the page shows above it.
+let edits = 0;
+let runEdits = 0;
+let lastChange = "Document";
+
+// A change of `what` ("Document" or "Options"): a small document, typed or
+// opened, converts again a moment after the last change; for a bigger one
+// the result shown is marked as not matching any more until Convert is
+// pressed.
+function changed(what) {
+  edits += 1;
+  lastChange = what;
   clearTimeout(typing);
-  if (file === null && editors.length() < AS_YOU_TYPE_BYTES) {
+  typing = null;
+  const size = file !== null ? file.blob.size : editors.length();
+  if (size < AS_YOU_TYPE_BYTES) {
     typing = setTimeout(run, AS_YOU_TYPE_DELAY_MS);
+  } else {
+    markStale();
   }
+}
+
+// Greys the result shown, which another document or other options made,
+// and keeps it from being copied or downloaded. A run under way is marked
+// when it ends.
+function markStale() {
+  if (result === null || convert.disabled) {
+    return;
+  }
+  resultSection.classList.add("stale");
+  outputNote.textContent = `${lastChange} changed: press Convert`;
+  copy.disabled = download.disabled = true;
 }
 
 const editors = createEditors({
@@ -62,30 +91,54 @@ const editors = createEditors({
     if (file !== null && file.whole) {
       file = null;
     }
-    runSoon();
+    changed("Document");
   },
   onRun: () => run(),
   onDrop: (dropped) => void load(dropped),
 });
-// A worker that cannot start leaves nothing to wait for: a run says so at
-// once.
+// A worker that cannot start, or that ended, leaves nothing to wait for: a
+// run under way fails, and a later one says so at once.
 let workerFailure = null;
-function workerFailed() {
-  workerFailure = "The converter could not be loaded: reload the page, or serve it over HTTP.";
-  statusLine.textContent = workerFailure;
-  statusLine.className = "failed";
-}
-worker.onerror = (event) => {
-  event.preventDefault();
-  workerFailed();
-};
-if (early.failed) {
-  workerFailed();
-}
 let runs = 0;
 let started = 0;
 let queued = false;
 let result = null;
+// The run the page waits for, while it waits: its id, and what notices a
+// reply that cannot come.
+let pending = null;
+let watchdog = null;
+function workerFailed(failure) {
+  workerFailure ??= failure;
+  if (pending !== null) {
+    show({ id: pending, failure: workerFailure });
+  } else {
+    statusLine.textContent = workerFailure;
+    statusLine.className = "failed";
+  }
+}
+worker.onerror = (event) => {
+  event.preventDefault();
+  workerFailed("The converter could not be loaded: reload the page, or serve it over HTTP.");
+};
+if (early.failed) {
+  workerFailed("The converter could not be loaded: reload the page, or serve it over HTTP.");
+}
+// The worker holds a lock of its own for as long as it lives, and says its
+// name: the page gets that lock only once the worker has ended, whether it
+// failed, was ended by the browser (which says nothing to the page), or
+// ran out of memory. A busy worker cannot answer anything, so this is what
+// tells a long run from one that will never end.
+const WORKER_ENDED = "The converter stopped (the browser may have ended it for want of memory): reload the page.";
+function watch(lock) {
+  navigator.locks.request(lock, () => workerFailed(WORKER_ENDED));
+}
+// Where the browser has no locks, a run that has not answered in a minute
+// and a second for every megabyte is taken for one that never will.
+function watchRun(bytes) {
+  if (navigator.locks === undefined) {
+    watchdog = setTimeout(() => workerFailed(WORKER_ENDED), 60000 + bytes / 1000);
+  }
+}
 // The last result and the document, for those who script the page (its
 // tests among them).
 window.ruleshift = {
@@ -157,8 +210,15 @@ function wholeOutput(id) {
 }
 
 function show({ id, status, head, size, errors: text, milliseconds: moduleMilliseconds, failure }) {
+  if (id !== pending) {
+    // A reply to a run the page stopped waiting for.
+    return;
+  }
+  pending = null;
+  clearTimeout(watchdog);
   busy.hidden = true;
   convert.disabled = false;
+  resultSection.classList.remove("stale");
   if (failure) {
     statusLine.textContent = failure;
     statusLine.className = "failed";
@@ -190,11 +250,17 @@ function show({ id, status, head, size, errors: text, milliseconds: moduleMillis
       : `${size.toLocaleString()} bytes.`;
   copy.disabled = download.disabled = size === 0;
   document.body.dataset.runs = String(++runs);
+  // Changed while it ran, with no run to follow.
+  if (runEdits !== edits && !queued && typing === null) {
+    markStale();
+  }
 }
 
 function heard(data) {
   if ("version" in data) {
     $("version").textContent = data.version;
+  } else if ("lock" in data) {
+    watch(data.lock);
   } else if ("whole" in data) {
     wholeOutputs.get(data.id)?.(data.whole);
     wholeOutputs.delete(data.id);
@@ -211,6 +277,7 @@ early.messages.forEach(heard);
 
 function run() {
   clearTimeout(typing);
+  typing = null;
   if (convert.disabled) {
     // The run under way ends first; then this one.
     queued = true;
@@ -224,25 +291,34 @@ function run() {
   $("goto").hidden = true;
   statusLine.textContent = "Converting…";
   statusLine.className = "";
+  pending = runs;
+  runEdits = edits;
   if (workerFailure !== null) {
-    show({ failure: workerFailure });
+    show({ id: pending, failure: workerFailure });
     return;
   }
-  const message = { id: runs, args: argsFromForm(), shown: SHOWN_BYTES };
+  const message = { id: pending, args: argsFromForm(), shown: SHOWN_BYTES };
   if (file !== null) {
     // The worker has had the file's bytes since it was opened.
+    watchRun(file.blob.size);
     worker.postMessage({ ...message, input: null });
   } else {
     // Typed or pasted text: the bytes of what the user sees.
     const bytes = new TextEncoder().encode(editors.text());
+    watchRun(bytes.length);
     worker.postMessage({ ...message, input: bytes }, [bytes.buffer]);
   }
 }
 
 convert.addEventListener("click", run);
 form.addEventListener("submit", (event) => event.preventDefault());
-// Changed options convert again as typing does.
-form.addEventListener("input", runSoon);
+// Changed options convert again as typing does (the file chooser is no
+// option: what it opens is the document).
+form.addEventListener("input", (event) => {
+  if (event.target !== $("file")) {
+    changed("Options");
+  }
+});
 
 // An opened or dropped file converts from its own bytes. The editor shows it
 // as UTF-8 text, a byte-order mark included, when it is that and small;
@@ -277,6 +353,7 @@ async function load(chosen) {
     }
     statusLine.textContent = "";
     statusLine.className = "";
+    changed("Document");
   } catch (error) {
     file = null;
     statusLine.textContent = `${chosen.name} could not be read: ${error.message}`;
@@ -322,6 +399,7 @@ $("example").addEventListener("click", async () => {
   }
   editors.setText(text);
   $("file-name").textContent = "example.json";
+  changed("Document");
 });
 $("goto").addEventListener("click", () => markPosition(result?.errors ?? ""));
 

@@ -4,7 +4,10 @@
 //   { id, input, args }      a run on `input`'s bytes, or on the kept file's
 //                            when `input` is null
 //   { id, whole: true }      the whole output of run `id`, as a Blob
-// Messages out: { version } once the module is ready (its version line),
+// Messages out: { lock } at once, the name of a lock this worker holds for
+// as long as it lives (the page learns from it that the worker ended, which
+// nothing else tells when a browser ends a worker), { version } once the
+// module is ready (its version line),
 // { id, status, head, size, errors, milliseconds } after a run (`head`: the
 // first bytes of standard output, up to the page's `shown`), { id, whole }
 // for the whole output, and { failure } when the module could not be loaded
@@ -24,6 +27,11 @@ import { clearMemory, newMemory, run } from "./wasi.js";
 const KEPT_MEMORY = 1 << 30;
 
 const compiled = WebAssembly.compileStreaming(fetch(new URL("ruleshift.wasm", import.meta.url)));
+const LIFE = `ruleshift-worker-${Date.now()}-${Math.random()}`;
+navigator.locks?.request(LIFE, () => {
+  self.postMessage({ lock: LIFE });
+  return new Promise(() => {});
+});
 let file = Promise.resolve(new Uint8Array(0));
 let memory = null;
 let lastId = null;

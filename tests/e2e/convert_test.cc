@@ -739,8 +739,7 @@ TEST(Files, NonBlockingStandardStreamsAreWaitedFor) {
     close(in[0]);
     close(out[1]);
     if (!late_input) {
-      const std::string all = input;
-      ASSERT_EQ(write(in[1], all.data(), all.size()), static_cast<ssize_t>(all.size()));
+      ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
       close(in[1]);
     }
     // Nothing is read, or written, until the program waits for it.
@@ -765,7 +764,9 @@ TEST(Files, NonBlockingStandardStreamsAreWaitedFor) {
 }
 
 // An interrupt or termination signal while the tool waits on standard input
-// does not end it: it keeps reading until the input ends.
+// does not end it: it keeps reading until the input ends. Through node the
+// signals go to node, in front of the program or the module, once either
+// reads.
 TEST(Signals, DoNotEndTheRun) {
   if (e2e::kWindows) {
     GTEST_SKIP() << "when the exe's console handler is in place cannot be seen from outside wine";
@@ -773,11 +774,6 @@ TEST(Signals, DoNotEndTheRun) {
   if (e2e::kEmulated) {
     GTEST_SKIP() << "qemu catches every signal from its start, before the program's handler exists, so when the "
                     "program's handler is in place cannot be seen from outside";
-  }
-  if (e2e::kThroughNode) {
-    GTEST_SKIP() << "node catches both signals from its start (to restore the terminal), before the command's own "
-                    "handling is in place, so when it is cannot be seen from the signal masks (build.sh's npm test "
-                    "waits for the read instead)";
   }
   for (int signo : {SIGINT, SIGTERM}) {
     int in[2];
@@ -788,12 +784,21 @@ TEST(Signals, DoNotEndTheRun) {
     const pid_t pid = e2e::Start({"--stdin"}, in[0], out[1]);
     close(in[0]);
     close(out[1]);
-    // The signals must come while the tool waits on its input: once it
-    // catches both, and each one only after the previous was taken.
-    ASSERT_TRUE(e2e::WaitForSignalMask(pid, "SigCgt", {SIGINT, SIGTERM}, true)) << "signal " << signo;
-    for (int i = 0; i < 2; ++i) {
+    if (e2e::kThroughNode) {
+      // Node catches both signals from its own start (to restore the
+      // terminal), so its masks tell nothing: the command listens before
+      // the program or the module reads.
+      ASSERT_NE(e2e::WaitForKernelWait(pid, "anon_pipe_read"), 0) << "signal " << signo;
       kill(pid, signo);
-      ASSERT_TRUE(e2e::WaitForSignalMask(pid, "ShdPnd", {signo}, false)) << "signal " << signo;
+      kill(pid, signo);
+    } else {
+      // The signals must come while the tool waits on its input: once it
+      // catches both, and each one only after the previous was taken.
+      ASSERT_TRUE(e2e::WaitForSignalMask(pid, "SigCgt", {SIGINT, SIGTERM}, true)) << "signal " << signo;
+      for (int i = 0; i < 2; ++i) {
+        kill(pid, signo);
+        ASSERT_TRUE(e2e::WaitForSignalMask(pid, "ShdPnd", {signo}, false)) << "signal " << signo;
+      }
     }
     ASSERT_EQ(write(in[1], "{}", 2), 2);
     close(in[1]);
@@ -809,6 +814,33 @@ TEST(Signals, DoNotEndTheRun) {
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << signo;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(output, e2e::ReadFile(kEmptyGolden));
+  }
+}
+
+// A signal that ends the program ends the run with a failing status: the
+// program's own death, or, through node, 128 and the signal's number, also
+// for the signals that node itself would not end on (SIGUSR1 starts its
+// inspector).
+TEST(Signals, ThatEndTheProgramFailTheRun) {
+  if (e2e::kWindows) {
+    GTEST_SKIP() << "Windows has no such signals";
+  }
+  if (e2e::kWebAssembly) {
+    GTEST_SKIP() << "the module runs inside node, whose own handling of these signals is node's";
+  }
+  for (int signo : {SIGUSR1, SIGHUP, SIGKILL}) {
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    const pid_t pid = e2e::Start({"--stdin"}, in[0], -1);
+    close(in[0]);
+    const int program = e2e::WaitForKernelWait(pid, "anon_pipe_read");
+    ASSERT_NE(program, 0) << "signal " << signo;
+    kill(program, signo);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(in[1]);
+    const int got = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    EXPECT_EQ(got, 128 + signo) << "signal " << signo;
   }
 }
 

@@ -210,28 +210,28 @@ bool WaitForSignalMask(int pid, const char* field, const std::vector<int>& signa
   return false;
 }
 
-bool WaitForKernelWait(int pid, const std::string& wchan) {
+int WaitForKernelWait(int pid, const std::string& wchan) {
   const std::string proc = "/proc/" + std::to_string(pid);
   // As above: checked every millisecond for up to two minutes.
   for (int i = 0; i < 120000; ++i) {
     const std::string stat = ReadFile(proc + "/stat");
     const std::size_t state = stat.rfind(") ");
     if (state == std::string::npos || stat[state + 2] == 'Z') {
-      return false;
+      return 0;
     }
     if (ReadFile(proc + "/wchan") == wchan) {
-      return true;
+      return pid;
     }
     // Through the npm package's command, the program is node's child.
     std::istringstream children(ReadFile(proc + "/task/" + std::to_string(pid) + "/children"));
     for (std::string child; children >> child;) {
       if (ReadFile("/proc/" + child + "/wchan") == wchan) {
-        return true;
+        return std::stoi(child);
       }
     }
     usleep(1000);
   }
-  return false;
+  return 0;
 }
 
 TempDir::TempDir() {

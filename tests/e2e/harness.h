@@ -115,9 +115,9 @@ bool WaitForSignalMask(int pid, const char* field, const std::vector<int>& signa
 
 // Waits until process `pid`, or a child of it (the program behind the npm
 // package's command), sleeps in the kernel function `wchan` (as
-// /proc/PID/wchan names it). Yields false when the process ends first or
-// after a generous bound.
-bool WaitForKernelWait(int pid, const std::string& wchan);
+// /proc/PID/wchan names it), and yields the process that does. Yields 0
+// when the process ends first or after a generous bound.
+int WaitForKernelWait(int pid, const std::string& wchan);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

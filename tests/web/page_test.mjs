@@ -7,7 +7,9 @@
 // document (after non-ASCII text too). Opened files convert from their own
 // bytes (not UTF-8, a byte-order mark); the buttons that do not apply stay
 // hidden; opened as a file, the page says how to serve it and never reloads;
-// a worker that cannot load and a missing clipboard are reported.
+// a worker that cannot load, one that ended and a missing clipboard are
+// reported. A changed option converts a small opened file again, and marks
+// a big one's result until Convert is pressed.
 //
 // The same in Firefox ESR, driven through WebDriver BiDi.
 //
@@ -168,6 +170,25 @@ try {
   }
   fs.rmSync(folderOfFiles, { recursive: true });
 
+  // A small opened file converts by itself, and again a moment after an
+  // option changes: the result always matches the options on screen.
+  await (await page.$("#file")).uploadFile(`${folder}/example.json`);
+  await page.waitForFunction((n) => Number(document.body.dataset.runs) > n && window.ruleshift.result?.status === 0,
+    { timeout: 120000 }, runs);
+  await page.select("[name=identity-type]", "jwt");
+  await page.click("[name=policy-name]", { clickCount: 3 });
+  await page.keyboard.type("other-policy");
+  await page.waitForFunction(() => !document.querySelector("#convert").disabled &&
+    window.ruleshift.outputText().includes('"type": "IDENTITY_TYPE_JWT"') &&
+    window.ruleshift.outputText().includes('"name": "other-policy"'), { timeout: 120000 });
+  const reconverted = await page.evaluate(async () => {
+    const digest = await crypto.subtle.digest("SHA-256", await (await window.ruleshift.result.output()).arrayBuffer());
+    return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("");
+  });
+  want = nativeRun(fs.readFileSync(`${folder}/example.json`), ["--identity-type=jwt", "--policy-name=other-policy"]);
+  check("an option changed after a file was opened converts again", reconverted === sha(want.out), reconverted);
+  runs = Number(await page.evaluate(() => document.body.dataset.runs));
+
   // 20,000 assertions, with every option changed.
   const assertions = [];
   for (let i = 0; i < 20000; i++) {
@@ -204,6 +225,18 @@ try {
   }, ++runs);
   check("a big result off the screen is drawn only where it can be seen",
     drawing.offScreen && drawing.drawn < drawing.lines / 2, JSON.stringify(drawing));
+  // An option changed for a file too big to convert as one types: the
+  // result no longer matches, and says so until Convert is pressed.
+  await page.click("[name=policy-name]", { clickCount: 3 });
+  await page.keyboard.type("changed");
+  const stale = await page.evaluate(() => ({
+    greyed: document.querySelector(".result").classList.contains("stale"),
+    copy: document.querySelector("#copy").disabled,
+    download: document.querySelector("#download").disabled,
+    note: document.querySelector("#output-note").textContent,
+  }));
+  check("an option changed for a big file marks the result", stale.greyed && stale.copy && stale.download &&
+    stale.note === "Options changed: press Convert", JSON.stringify(stale));
   fs.rmSync(folderOfBig, { recursive: true });
 
   // The example again, after the bigger run, with the default options.
@@ -241,6 +274,24 @@ try {
   const failed = await noWorker.$eval("#status", (element) => element.textContent);
   check("a worker that cannot load is reported", failed.startsWith("The converter could not be loaded"), failed);
   await noWorker.close();
+
+  // A worker that ends while idle, without a word (as a browser ends one
+  // short of memory): the page says so, and a run fails at once with
+  // Convert back rather than waiting for a reply that never comes.
+  const idle = await browser.newPage();
+  await idle.goto(url);
+  await idle.waitForFunction(() => document.querySelector("#version").textContent !== "", { timeout: 120000 });
+  await idle.evaluate(() => window.ruleshiftWorker.worker.terminate());
+  await idle.waitForFunction(() => document.querySelector("#status").textContent.startsWith("The converter stopped"),
+    { timeout: 120000 });
+  await idle.evaluate(() => window.ruleshift.setDocument("{}"));
+  await idle.click("#convert");
+  await idle.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
+  const ended = await idle.evaluate(() =>
+    [document.querySelector("#status").textContent, document.querySelector("#convert").disabled]);
+  check("a worker that ended is reported and Convert comes back", ended[0].startsWith("The converter stopped") &&
+    ended[1] === false, JSON.stringify(ended));
+  await idle.close();
 
   // Opened from the file system: the page converts where the browser runs
   // its module from a file (Firefox), and where it does not (Chromium) a

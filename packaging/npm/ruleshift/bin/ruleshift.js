@@ -4,6 +4,7 @@
 // RULESHIFT_WASM=1 chooses the module whatever is installed. Where the
 // install step could put the native program in this file's place, this
 // file is that program and none of this runs.
+import "../lib/signals.js";
 import { nativeProgram, runNative, runWasm } from "../lib/command.js";
 
 const args = process.argv.slice(2);

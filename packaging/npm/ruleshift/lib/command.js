@@ -4,10 +4,12 @@
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import { createRequire } from "node:module";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { runModule } from "./node_host.js";
+import { releaseSignals } from "./signals.js";
 import { run } from "./wasi.js";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -29,27 +31,33 @@ export function runWasm(args) {
   process.exitCode = runModule(run, module, args);
 }
 
-// Runs `program` on `args` with this process's streams. Its status, or the
-// signal that ended it, is this process's too. An interrupt or termination
-// does not end this process while the program runs: from a terminal it
-// reaches the program as well, whose own handling decides, and sent to
-// this process alone it leaves the run to finish, as the program would.
+// Signals that node does not end on, whatever this process asks: it
+// ignores SIGPIPE and SIGXFSZ, and SIGUSR1 starts its inspector.
+const survived = new Set(["SIGPIPE", "SIGXFSZ", "SIGUSR1"]);
+
+// Runs `program` on `args` with this process's streams. Its status is this
+// process's too; when a signal ended it, this process ends on the same
+// signal, or, where node would not, with the status a shell gives a
+// program that a signal ended: 128 and the signal's number. An interrupt
+// or termination does not end this process while the program runs (see
+// signals.js): from a terminal it reaches the program as well, whose own
+// handling decides, and sent to this process alone it leaves the run to
+// finish, as the program would.
 export function runNative(program, args) {
   const child = spawn(program, args, { stdio: "inherit", windowsHide: true });
-  const ignore = () => {};
-  process.on("SIGINT", ignore);
-  process.on("SIGTERM", ignore);
   child.on("error", (error) => {
     process.stderr.write(`ruleshift: cannot start ${program}: ${error.message}\n`);
     process.exitCode = 1;
   });
   child.on("exit", (code, signal) => {
-    process.off("SIGINT", ignore);
-    process.off("SIGTERM", ignore);
-    if (signal !== null) {
-      process.kill(process.pid, signal);
+    if (signal === null) {
+      process.exitCode = code;
       return;
     }
-    process.exitCode = code;
+    process.exitCode = 128 + (os.constants.signals[signal] ?? 0);
+    if (!survived.has(signal)) {
+      releaseSignals();
+      process.kill(process.pid, signal);
+    }
   });
 }
