@@ -120,9 +120,6 @@ failure::Status WriteConsole(HANDLE handle, std::string_view name, std::string_v
       return std::unexpected(PathError("write", name, GetLastError()));
     }
     if (written == 0) {
-      if (WaitedForNonBlockingPipe(handle)) {
-        continue;
-      }
       return failure::Fail("short write");
     }
     at += written;

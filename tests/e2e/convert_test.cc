@@ -1046,6 +1046,25 @@ TEST(Huge, FilesBeyondA32BitAddressSpaceFailCleanly) {
   }
 }
 
+// A file of 2 GiB or more that a 32-bit address space still holds is read
+// whole, in reads that a 32-bit system takes (no more than its signed size
+// type a call): the decoder, not the read, has the last word.
+TEST(Huge, FilesOfTwoGiBAndMoreAreReadOnA32BitTarget) {
+  if (!e2e::kThirtyTwoBitLinux && !e2e::kWebAssembly) {
+    GTEST_SKIP() << "a 64-bit program reads such files as any other";
+  }
+  e2e::TempDir dir;
+  // Sparse: zero bytes, which the decoder refuses at the first.
+  const int fd = ::open(dir.File("in.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>((std::uint64_t{1} << 31) + (std::uint64_t{64} << 20))), 0);
+  ::close(fd);
+  const e2e::Outcome got = e2e::Run({{"-i", "in.json"}, std::nullopt, dir.path()});
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, kPrefix + "syntax error (line 1:1): invalid value " + std::string(1, '\0') + "\n");
+  EXPECT_EQ(got.status, 1);
+}
+
 // Memory may run out at any step of a conversion: every bound on the address
 // space, from the least the program starts with up to one under which it
 // succeeds, ends with status 0 and the whole document, or with status 1, one
