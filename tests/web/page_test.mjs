@@ -63,9 +63,14 @@ try {
     for (const [name, value] of Object.entries(options)) {
       await page.$eval(`[name=${name}]`, (element, v) => (element.value = v), value);
     }
+    // A run the page started by itself (a document or an option changed a
+    // moment before) may end first, or the click may wait behind it: the
+    // result is the one shown once the page is idle again.
+    const before = await page.evaluate(() => Number(document.body.dataset.runs ?? "0"));
     await page.click("#convert");
-    runs += 1;
-    await page.waitForFunction((n) => document.body.dataset.runs === String(n), { timeout: 120000 }, runs);
+    await page.waitForFunction((n) => Number(document.body.dataset.runs ?? "0") > n &&
+      !document.querySelector("#convert").disabled, { timeout: 120000 }, before);
+    runs = await page.evaluate(() => Number(document.body.dataset.runs));
     return page.evaluate(async () => {
       const { status, errors } = window.ruleshift.result;
       const blob = await window.ruleshift.result.output();
@@ -176,7 +181,12 @@ try {
   await page.waitForFunction((n) => Number(document.body.dataset.runs) > n && window.ruleshift.result?.status === 0,
     { timeout: 120000 }, runs);
   await page.select("[name=identity-type]", "jwt");
-  await page.click("[name=policy-name]", { clickCount: 3 });
+  // Selected whole to be typed over (a triple click selects nothing in
+  // Firefox's text fields here).
+  await page.$eval("[name=policy-name]", (element) => {
+    element.focus();
+    element.select();
+  });
   await page.keyboard.type("other-policy");
   await page.waitForFunction(() => !document.querySelector("#convert").disabled &&
     window.ruleshift.outputText().includes('"type": "IDENTITY_TYPE_JWT"') &&
@@ -227,7 +237,10 @@ try {
     drawing.offScreen && drawing.drawn < drawing.lines / 2, JSON.stringify(drawing));
   // An option changed for a file too big to convert as one types: the
   // result no longer matches, and says so until Convert is pressed.
-  await page.click("[name=policy-name]", { clickCount: 3 });
+  await page.$eval("[name=policy-name]", (element) => {
+    element.focus();
+    element.select();
+  });
   await page.keyboard.type("changed");
   const stale = await page.evaluate(() => ({
     greyed: document.querySelector(".result").classList.contains("stale"),
