@@ -833,7 +833,12 @@ TEST(Signals, ThatEndTheProgramFailTheRun) {
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
     const pid_t pid = e2e::Start({"--stdin"}, in[0], -1);
     close(in[0]);
-    const int program = e2e::WaitForKernelWait(pid, "anon_pipe_read");
+    // Through node the program is node's child; node itself waits on a
+    // pipe a moment while it starts the program.
+    int program = 0;
+    do {
+      program = e2e::WaitForKernelWait(pid, "anon_pipe_read");
+    } while (program == pid && e2e::ReadFile("/proc/" + std::to_string(pid) + "/comm") == "node\n");
     ASSERT_NE(program, 0) << "signal " << signo;
     kill(program, signo);
     int status = 0;
