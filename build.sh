@@ -26,8 +26,10 @@
 #   ./build.sh npm       the npm packages (dist/npm/*.tgz) from stamped builds
 #                        of every platform, listed in SHA256SUMS
 #   ./build.sh test-npm  the packages of the test builds installed offline,
-#                        and the end-to-end tests through their command,
-#                        native and WebAssembly (after every platform's tests)
+#                        and the end-to-end tests through their command:
+#                        native, node in front of the native program (no
+#                        install step), and WebAssembly (after every
+#                        platform's tests)
 #   ./build.sh bench-web the web page's size and speed targets in headless
 #                        Chromium (bench/web.mjs)
 #   ./build.sh platforms the table of platforms
