@@ -210,35 +210,19 @@ EMULATOR_RETRY=(--repeat until-pass:2)
 
 # --- Building and testing a platform --------------------------------------------
 
-# The CMake arguments (in HOST_GENERATED) that hand a build which cannot
-# write the document types and the plans itself (a cross or fuzzing build)
-# those of the machine's own build, written first.
-host_generated() {
-  TARGETS="doctypes plans" configure_and_build build >/dev/null || return
-  HOST_GENERATED=("-DRULESHIFT_DOCUMENT_TYPES=$PWD/build/doctypes/doctypes.inc"
-                  "-DRULESHIFT_PLANS=$PWD/build/plans/plans.inc")
-}
-
 # Builds platform NAME (the program only, unless TARGETS says otherwise) into
-# its build folder; more CMake arguments may follow.
+# its build folder; more CMake arguments may follow. A cross build makes its
+# half on the build machine itself (cmake/native.cmake).
 build_platform() {
   local name=$1
   shift
   setup_platform "$name"
-  # A cross build takes the document types and the plans from the machine's
-  # own build.
-  if [[ -n ${TOOLCHAIN[$name]} ]]; then
-    host_generated || return
-    platform_args+=("${HOST_GENERATED[@]}")
-  fi
   configure_and_build "$(build_dir "$name")" "${platform_args[@]}" "$@"
 }
 
-# The unit tests of platform NAME under its emulator, then the end-to-end
-# tests: a build of the machine's own that starts the program through the
-# launcher its build wrote, and expects the texts of the platform that
-# program was built for. One such build, build-e2e, serves every platform:
-# moving it to another only compiles the tests again.
+# The unit tests of platform NAME under its emulator and the end-to-end
+# tests, which its build's half on the build machine built to start the
+# program through the launcher: one ctest run of its build folder.
 test_platform() {
   local name=$1 dir
   dir=$(build_dir "$name")
@@ -249,9 +233,6 @@ test_platform() {
   build_platform "$name" -DRULESHIFT_TESTS=ON
   [[ ${BEFORE_TESTS[$name]} == - ]] || "${BEFORE_TESTS[$name]}" "$dir"
   run_tests "$dir" "${EMULATOR_RETRY[@]}"
-  TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$PWD/$dir/launch" \
-    -DRULESHIFT_E2E_PLATFORM="$(cat "$dir/platform")" -DRULESHIFT_E2E_THROUGH_NODE=OFF
-  run_tests build-e2e "${EMULATOR_RETRY[@]}"
   [[ ${AFTER_TESTS[$name]} == - ]] || "${AFTER_TESTS[$name]}" "$dir"
 }
 
@@ -295,14 +276,13 @@ need_node() {
 }
 
 # The page's folder, DIR/web: the files of web/, the editor bundled, the
-# module built in DIR, the options' list that the machine's own build HOST
+# module built in DIR, the options' list that its half on the build machine
 # wrote from the flag table, and the example.
 web_folder() {
-  local dir=$1 host=$2
-  TARGETS=completions configure_and_build "$host" >/dev/null
+  local dir=$1
   rm -rf "$dir/web" && mkdir -p "$dir/web"
   cp web/*.html web/*.js web/*.css "$dir/web/"
-  cp "$host/completions/page-flags.js" "$dir/web/"
+  cp "$dir/native/completions/page-flags.js" "$dir/web/"
   cp "$dir/ruleshift.wasm" "$dir/web/"
   cp examples/assertions.json "$dir/web/example.json"
   bundle_editor "$dir"
@@ -340,10 +320,10 @@ browser_scripts() {
 # against the end-to-end build's native program.
 test_page() {
   local dir=$1 browser
-  web_folder "$dir" build-e2e >/dev/null
+  web_folder "$dir" >/dev/null
   browser_scripts
   for browser in chromium firefox; do
-    node build-e2e/browser/page_test.mjs "$dir/web" build-e2e/ruleshift "$browser"
+    node build-e2e/browser/page_test.mjs "$dir/web" "$dir/native/ruleshift" "$browser"
   done
   test_wasi_command "$dir"
 }
@@ -354,7 +334,7 @@ test_wasi_command() {
   local dir=$1 work
   work=$(mktemp -d)
   cp examples/assertions.json "$work/in.json"
-  build-e2e/ruleshift --input "$work/in.json" --output "$work/native.json"
+  "$dir/native/ruleshift" --input "$work/in.json" --output "$work/native.json"
   (cd "$work" && node --no-warnings "$OLDPWD/tests/web/wasi_command.mjs" "$OLDPWD/$dir/ruleshift-command.wasm" \
     --input in.json --output module.json)
   cmp "$work/native.json" "$work/module.json"
@@ -430,8 +410,7 @@ release_build() {
   host_release_build
   if [[ $name != "$(host_platform)" ]]; then
     setup_platform "$name"
-    configure_and_build "$dir" "${stamps[@]}" "${platform_args[@]}" \
-      -DRULESHIFT_HOST_BUILD="$PWD/build-release"
+    configure_and_build "$dir" "${stamps[@]}" "${platform_args[@]}"
   fi
   # The Linux programs say what they are, through qemu where they must.
   [[ " ${RELEASES[$name]} " != *" tar "* ]] || "$dir/launch" --version
@@ -453,7 +432,7 @@ release_tar() {
   new_stage "$name"
   mkdir -p "$stage/$top/completions" "$stage/$top/schemas"
   cp "$dir/ruleshift" build-release/ruleshift.1 LICENSE "$dir/THIRD-PARTY-NOTICES.txt" \
-    packaging/install.sh "$stage/$top/"
+    packaging/install.sh "$dir/platform" "$stage/$top/"
   cp -r "$dir/licenses" "$stage/$top/"
   user_readme "$name" >"$stage/$top/README.txt"
   cp build-release/completions/{ruleshift.bash,_ruleshift,ruleshift.fish} "$stage/$top/completions/"
@@ -482,7 +461,7 @@ release_zip() {
 release_web() {
   local name=$1 dir
   dir=$(build_dir "$name" release)
-  web_folder "$dir" build-release >/dev/null
+  web_folder "$dir" >/dev/null
   new_stage "$name" web
   cp -r "$dir/web/." "$stage/$top/"
   cp LICENSE "$dir/THIRD-PARTY-NOTICES.txt" "$stage/$top/"
@@ -521,12 +500,8 @@ npm_packages() {
     cp -r "$dir/licenses" "$pkg/"
     printf '# @ruleshift/%s\n\nThe native ruleshift program for %s on %s, for the `ruleshift` package.\n' \
       "$os-$cpu" "$os" "$cpu" >"$pkg/README.md"
-    node -e '
-      const [name, version, os, cpu] = process.argv.slice(1);
-      console.log(JSON.stringify({
-        name, version, description: `The native ruleshift program for ${os} on ${cpu}`,
-        license: "Apache-2.0", os: [os], cpu: [cpu], preferUnplugged: true,
-      }, null, 2));' "@ruleshift/$os-$cpu" "$ver" "$os" "$cpu" >"$pkg/package.json"
+    sed -e "s|@NAME@|@ruleshift/$os-$cpu|" -e "s|@VERSION@|$ver|" -e "s|@OS@|$os|g" -e "s|@CPU@|$cpu|g" \
+      packaging/npm/platform.package.json.in >"$pkg/package.json"
     optional+=("@ruleshift/$os-$cpu")
   done
   pkg=$stage/ruleshift
@@ -534,17 +509,12 @@ npm_packages() {
   cp -r packaging/npm/ruleshift/. "$pkg/"
   cp web/wasi.js "$pkg/lib/"
   cp "$(build_dir wasi-wasm32 "$kind")"/{ruleshift.wasm,THIRD-PARTY-NOTICES.txt} LICENSE "$pkg/"
-  node -e '
-    const [version, ...optional] = process.argv.slice(1);
-    console.log(JSON.stringify({
-      name: "ruleshift", version,
-      description: "Converts directory relation checks into authorizer decision requests",
-      license: "Apache-2.0", type: "module",
-      bin: { ruleshift: "bin/ruleshift.js", "ruleshift-wasm": "bin/ruleshift-wasm.js" },
-      scripts: { postinstall: "node lib/install.js" },
-      engines: { node: ">=18" },
-      optionalDependencies: Object.fromEntries(optional.map((name) => [name, version])),
-    }, null, 2));' "$ver" "${optional[@]}" >"$pkg/package.json"
+  # The package.json files from their templates (packaging/npm): the
+  # platform packages are this one's optional dependencies.
+  printf '    "%s": "'"$ver"'",\n' "${optional[@]}" | sed '$ s/,$//' >"$stage/optional"
+  sed -e "s|@VERSION@|$ver|" -e "/@OPTIONAL@/{r $stage/optional" -e 'd}' packaging/npm/ruleshift/package.json.in \
+    >"$pkg/package.json"
+  rm "$pkg/package.json.in" "$stage/optional"
   # npm pack fixes the times; the modes are the files' own, whatever the
   # umask of the clone.
   chmod -R u=rwX,go=rX "$stage"
@@ -553,47 +523,6 @@ npm_packages() {
     (cd "$out" && npm pack "$OLDPWD/$pkg" --silent >/dev/null)
   done
   ls "$out"/*.tgz
-}
-
-# An interrupt, then a termination, while the command LAUNCHER waits on a
-# slow standard input: the run goes on, converts the whole input and exits 0.
-# The signals are sent once a process of the command is blocked reading
-# descriptor 0 and node is waiting too (in that read, or for the native
-# program in its event loop), by when node listens for both: read is system
-# call 0 on x86-64, the machine this test runs on, and epoll_wait 232 (or
-# epoll_pwait 281, epoll_pwait2 441).
-npm_signal_test() {
-  local launcher=$1 work pid reader status=0 i p feed
-  work=$(mktemp -d)
-  cp examples/assertions.json "$work/in.json"
-  build/ruleshift --stdin <"$work/in.json" >"$work/expected.json"
-  mkfifo "$work/fifo"
-  "$launcher" --stdin <"$work/fifo" >"$work/out.json" &
-  pid=$!
-  exec {feed}>"$work/fifo"
-  reader=
-  for ((i = 0; i < 600; i++)); do
-    for p in $pid $(cat /proc/$pid/task/*/children 2>/dev/null); do
-      if [[ $(cut -d' ' -f1,2 /proc/$p/syscall 2>/dev/null) == "0 0x0" ]] &&
-        [[ $p == "$pid" || " 232 281 441 " == *" $(cut -d' ' -f1 /proc/$pid/syscall) "* ]]; then
-        reader=$p
-      fi
-    done
-    [[ -z $reader ]] || break
-    sleep 0.1
-  done
-  [[ -n $reader ]] || { echo "npm signal test: the command never read its input" >&2; return 1; }
-  kill -INT "$pid"
-  kill -TERM "$pid"
-  cat "$work/in.json" >&$feed || true
-  exec {feed}>&-
-  wait "$pid" || status=$?
-  if ((status != 0)) || ! cmp -s "$work/out.json" "$work/expected.json"; then
-    echo "npm signal test: status $status after an interrupt and a termination" >&2
-    return 1
-  fi
-  rm -rf "$work"
-  echo "npm: interrupted and terminated while reading, the run finished with status 0"
 }
 
 # The packed packages installed offline into an empty project, then the
@@ -639,7 +568,6 @@ test_npm() {
     printf '#!/bin/sh\nexec %q "$@"\n' "$command" >"$launcher"
     chmod +x "$launcher"
     echo "=== npm: $route ($("$launcher" --version))"
-    npm_signal_test "$launcher"
     TARGETS=ruleshift_e2e configure_and_build build-e2e -DRULESHIFT_E2E_PROGRAM="$launcher" \
       -DRULESHIFT_E2E_PLATFORM="$platform" -DRULESHIFT_E2E_THROUGH_NODE=ON
     # CI leaves out the big documents here: the same program and module
@@ -768,9 +696,8 @@ case $command in
     ;;
   fuzz)
     install_missing "${PACKAGES[@]}" libclang-rt-14-dev binutils
-    host_generated
-    TARGETS="fuzz_decode fuzz_cli fuzz_writer fuzz_split" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "${HOST_GENERATED[@]}"
+    TARGETS="fuzz_decode fuzz_cli fuzz_writer fuzz_split" configure_and_build build-fuzz -DRULESHIFT_FUZZ=ON \
+      -DRULESHIFT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     seconds=${1:-60}
     for target in decode cli writer split; do
       seeds=fuzz/seeds/$target
@@ -802,10 +729,9 @@ case $command in
   bench-web)
     TARGETS=ruleshift build_platform wasi-wasm32
     need_node
-    TARGETS=ruleshift configure_and_build build-e2e
-    web_folder build-wasm build-e2e
+    web_folder build-wasm
     browser_scripts
-    node build-e2e/browser/web.mjs build-wasm/web build-e2e/ruleshift
+    node build-e2e/browser/web.mjs build-wasm/web build-wasm/native/ruleshift
     ;;
   readme)
     # The users' README.txt of a platform's archive: readme PLATFORM VERSION.

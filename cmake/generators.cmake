@@ -61,21 +61,19 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # What the generators write is installed beside the program: from this
-# build, or, when cross-building, from a build of the machine's own
-# (RULESHIFT_HOST_BUILD; the texts do not depend on the platform).
-set(RULESHIFT_HOST_BUILD "" CACHE PATH "build folder of the build machine's own that holds the manual page, completions and schemas")
+# build, or, when cross-building, from its half on the build machine
+# (cmake/native.cmake; the texts do not depend on the platform).
 if(NOT CMAKE_CROSSCOMPILING)
   set(generated ${CMAKE_BINARY_DIR})
 else()
-  set(generated ${RULESHIFT_HOST_BUILD})
+  set(generated ${RULESHIFT_NATIVE_DIR})
+  add_custom_target(generated ALL DEPENDS native)
 endif()
-if(generated)
-  install(FILES ${generated}/ruleshift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${generated}/completions/ruleshift.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-          RENAME ruleshift)
-  install(FILES ${generated}/completions/_ruleshift DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-  install(FILES ${generated}/completions/ruleshift.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-  set(schema_files ${JSON_SCHEMAS})
-  list(TRANSFORM schema_files PREPEND ${generated}/jsonschema/)
-  install(FILES ${schema_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/ruleshift)
-endif()
+install(FILES ${generated}/ruleshift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${generated}/completions/ruleshift.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME ruleshift)
+install(FILES ${generated}/completions/_ruleshift DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${generated}/completions/ruleshift.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+set(schema_files ${JSON_SCHEMAS})
+list(TRANSFORM schema_files PREPEND ${generated}/jsonschema/)
+install(FILES ${schema_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/ruleshift)

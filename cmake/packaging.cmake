@@ -15,7 +15,19 @@ add_custom_command(
   VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian/ruleshift DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+# What lintian is told of the program follows from how it was linked
+# (cmake/hardening.cmake).
+if(RULESHIFT_HAS_STATIC_PIE)
+  set(WHY "A static position-independent program is an ELF file of the shared-object type with no libraries to name;
+# lintian takes it for a shared library.")
+  set(TAG shared-library-lacks-prerequisites)
+else()
+  set(WHY "Where the C library cannot start a static PIE, the program is static: one file that runs on any Linux
+# of its processor, as the archive's is.")
+  set(TAG statically-linked-binary)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/lintian/ruleshift.in ${CMAKE_BINARY_DIR}/lintian/ruleshift @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/lintian/ruleshift DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ruleshift)
 if(RULESHIFT_VERSION)

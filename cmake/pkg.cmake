@@ -79,24 +79,13 @@ ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/k
 target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_procctx rs_quote rs_utf8 rs_wordscan)
 # A file written by a program of the build machine, NAME/NAME.inc from
 # SOURCE, the target NAME standing for it; its path goes into the variable
-# OUT. A cross build takes it from a build of the machine's own (the cache
-# variable CACHE, by default in RULESHIFT_HOST_BUILD), and so does a fuzzing
-# build, whose instrumented objects need the fuzzer's runtime to run at all.
-function(ruleshift_host_file out name cache source what)
+# OUT. A cross or fuzzing build has it from its half on the build machine
+# (cmake/native.cmake).
+function(ruleshift_host_file out name source what)
   cmake_parse_arguments(arg "" "" "LIBRARIES" ${ARGN})
-  set(${cache} "" CACHE FILEPATH
-      "${name}/${name}.inc of a build of the machine's own, for a cross or fuzzing build (default: in RULESHIFT_HOST_BUILD)")
-  set(file ${${cache}})
-  if(NOT file AND (CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ) AND RULESHIFT_HOST_BUILD)
-    set(file ${RULESHIFT_HOST_BUILD}/${name}/${name}.inc)
-  endif()
-  if(file)
-    if(NOT EXISTS "${file}")
-      message(FATAL_ERROR "no ${what} at ${file}: build the target ${name} of a build of the machine's own first")
-    endif()
-  elseif(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
-    message(FATAL_ERROR "a cross or fuzzing build needs the ${what} of a build of the machine's own: build its "
-                        "target ${name} and name the file in ${cache}")
+  if(RULESHIFT_NATIVE_DIR)
+    set(file ${RULESHIFT_NATIVE_DIR}/${name}/${name}.inc)
+    add_custom_target(${name} DEPENDS native)
   else()
     add_executable(ruleshift_${name} ${source})
     ruleshift_warnings(ruleshift_${name})
@@ -116,11 +105,14 @@ function(ruleshift_host_file out name cache source what)
 endfunction()
 
 # The document types (pkg/doctypes), written from the schema files.
-ruleshift_host_file(document_types doctypes RULESHIFT_DOCUMENT_TYPES pkg/doctypes/generate.cc "document types")
+ruleshift_host_file(document_types doctypes pkg/doctypes/generate.cc "document types")
 ruleshift_library(rs_doctypes doctypes pkg/doctypes/doctypes.cc ${document_types})
 get_filename_component(document_types_dir ${document_types} DIRECTORY)
 target_include_directories(rs_doctypes PRIVATE ${document_types_dir})
 target_link_libraries(rs_doctypes PUBLIC protobuf::libprotobuf PRIVATE schema_headers)
+if(RULESHIFT_NATIVE_DIR)
+  add_dependencies(rs_doctypes doctypes)
+endif()
 ruleshift_library(rs_resource resource pkg/resource/resource.cc)
 target_link_libraries(rs_resource PUBLIC protobuf::libprotobuf)
 # The program's name and description, as the project states them.
@@ -133,10 +125,13 @@ target_include_directories(rs_plan PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
 target_link_libraries(rs_plan PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
   PRIVATE rs_doctypes rs_jsonwrite rs_resource)
 # The plans the build learnt (pkg/cmd/generate_plans.cc).
-ruleshift_host_file(built_plans plans RULESHIFT_PLANS pkg/cmd/generate_plans.cc "plans of the usual options"
+ruleshift_host_file(built_plans plans pkg/cmd/generate_plans.cc "plans of the usual options"
   LIBRARIES rs_plan)
 ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/built_plans.cc
   ${built_plans} pkg/cmd/render.cc pkg/cmd/persist.cc)
+if(RULESHIFT_NATIVE_DIR)
+  add_dependencies(rs_cmd plans)
+endif()
 get_filename_component(built_plans_dir ${built_plans} DIRECTORY)
 target_include_directories(rs_cmd PRIVATE ${built_plans_dir})
 target_link_libraries(rs_cmd PUBLIC rs_plan schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson

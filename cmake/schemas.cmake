@@ -77,7 +77,7 @@ endfunction()
 
 # The conventions of the schema types that the generated classes lack; the
 # older descriptor accessor gzips, so only this library needs zlib.
-if(NOT RULESHIFT_WASI)
+if(RULESHIFT_TESTS AND NOT RULESHIFT_WASI)
   add_library(rs_schema STATIC api/conventions.cc)
   target_include_directories(rs_schema PUBLIC ${CMAKE_SOURCE_DIR}/api/include)
   target_link_libraries(rs_schema PUBLIC schema_headers PRIVATE ZLIB::ZLIB)

@@ -38,32 +38,15 @@ else
   fish_dir=$prefix/share/fish/vendor_completions.d
 fi
 
-# The program's processor, from its ELF header (e_machine, in the byte
-# order the header's sixth byte gives), as `uname -m` names the machines
-# that run it.
-machine_of() {
-  set -- $(od -An -tu1 -j5 -N1 "$1") $(od -An -tu1 -j18 -N2 "$1")
-  if [ "$1" = 2 ]; then number=$(($2 * 256 + $3)); else number=$(($3 * 256 + $2)); fi
-  case $number in
-    62) echo "x86_64" ;;
-    183) echo "aarch64" ;;
-    40) echo "armv7l armv8l aarch64" ;;
-    22) echo "s390x" ;;
-    *) echo "unknown" ;;
-  esac
-}
-# A 32-bit ARM program also runs on the 64-bit kernels of 32-bit ARM
-# systems (Raspberry Pi OS), whose uname -m says aarch64.
-machine=$(uname -m)
-wanted=$(machine_of "$here/ruleshift")
-case " $wanted " in
-  *" $machine "*) ;;
-  *)
-    echo "$0: this archive's program is for $(echo "$wanted" | cut -d' ' -f1) and this machine is $machine:" \
-      "take the archive for $machine (see README.txt, The Linux archive)" >&2
-    exit 1
-    ;;
-esac
+# The program must run here: where it cannot (a program for another
+# processor, or for a C library this system lacks), nothing is installed.
+# The archive names the platform its program is for (the file platform).
+if ! "$here/ruleshift" --version >/dev/null 2>&1; then
+  echo "$0: this archive's program is for $(cat "$here/platform" 2>/dev/null || echo "another system")" \
+    "and does not run on this machine ($(uname -m)): take the archive for this machine (see README.txt," \
+    "The Linux archive)" >&2
+  exit 1
+fi
 
 # put SOURCE DIR NAME MODE
 put() {

@@ -21,7 +21,7 @@ ok() { passed=$((passed + 1)); }
 
 archive=$work/ruleshift-1.2.3-linux-amd64
 mkdir -p "$archive/completions" "$archive/schemas"
-cp "$build/ruleshift" "$build/ruleshift.1" "$src/packaging/install.sh" "$archive/"
+cp "$build/ruleshift" "$build/ruleshift.1" "$src/packaging/install.sh" "$build/platform" "$archive/"
 cp "$build"/completions/{ruleshift.bash,_ruleshift,ruleshift.fish} "$archive/completions/"
 cp "$build"/jsonschema/*.json "$archive/schemas/"
 
@@ -63,9 +63,12 @@ foreign=$work/foreign
 mkdir -p "$foreign"
 cp "$archive/install.sh" "$foreign/"
 printf '\177ELF\002\002\001\000\000\000\000\000\000\000\000\000\000\002\000\026' >"$foreign/ruleshift"
+chmod +x "$foreign/ruleshift"
+echo linux-s390x >"$foreign/platform"
 out=$(env -i HOME="$work/foreign-home" PATH=/usr/bin:/bin "$foreign/install.sh" 2>&1)
 [[ $? == 1 ]] && ok || fail "a foreign program is installed"
-grep -q "program is for s390x and this machine is $(uname -m)" <<<"$out" && ok || fail "a foreign program: $out"
+grep -q "program is for linux-s390x and does not run on this machine ($(uname -m))" <<<"$out" && ok ||
+  fail "a foreign program: $out"
 [[ ! -e $work/foreign-home ]] && ok || fail "a foreign program: files were installed"
 
 # The users' READMEs of every platform's archive: every section they take

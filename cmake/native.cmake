@@ -1,0 +1,50 @@
+# The build machine's half of a cross or fuzzing build: this source tree
+# configured again for the machine itself, in BUILD/native, where the
+# programs that write files at build time run (a cross-built one would need
+# the emulator, an instrumented one the fuzzer's runtime). It writes the
+# document types and the plans this build compiles in, the manual page, the
+# completions, the JSON Schemas and the page's options this build installs,
+# and, for a build with tests, the end-to-end tests, which start this
+# build's program through its launcher and which ctest runs here with the
+# unit tests. Nothing needs to be handed in: a toolchain file is enough.
+set(RULESHIFT_NATIVE_DIR "")
+if(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
+  include(ExternalProject)
+  set(RULESHIFT_NATIVE_DIR ${CMAKE_BINARY_DIR}/native)
+  set(native_targets doctypes plans)
+  set(native_outputs doctypes/doctypes.inc plans/plans.inc)
+  # A fuzzing build is the machine's own and writes the rest itself.
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND native_targets manpage completions jsonschema)
+    list(APPEND native_outputs ruleshift.1 ruleshift.1.gz completions/ruleshift.bash completions/_ruleshift
+                               completions/ruleshift.fish completions/page-flags.js)
+    foreach(schema IN ITEMS ruleshift-checks.schema.json ruleshift-checks.strict.schema.json
+                            ruleshift-checks.complete.schema.json ruleshift-decisions.schema.json)
+      list(APPEND native_outputs jsonschema/${schema})
+    endforeach()
+  endif()
+  set(native_args -DCMAKE_BUILD_TYPE=Release -DRULESHIFT_WERROR=${RULESHIFT_WERROR}
+                  "-DRULESHIFT_VERSION=${RULESHIFT_VERSION}" "-DRULESHIFT_COMMIT=${RULESHIFT_COMMIT}"
+                  "-DRULESHIFT_DATE=${RULESHIFT_DATE}")
+  if(RULESHIFT_TESTS AND CMAKE_CROSSCOMPILING)
+    # The end-to-end tests of this build's program, and the machine's own
+    # program, whose bytes it must give.
+    list(APPEND native_args -DRULESHIFT_TESTS=ON -DRULESHIFT_E2E_PROGRAM=${CMAKE_BINARY_DIR}/launch
+                            -DRULESHIFT_E2E_PLATFORM=${RULESHIFT_OS}-${RULESHIFT_ARCH})
+    list(APPEND native_targets ruleshift_e2e)
+    list(APPEND native_outputs tests/ruleshift_e2e ruleshift)
+  else()
+    list(APPEND native_args -DRULESHIFT_TESTS=OFF)
+  endif()
+  list(TRANSFORM native_outputs PREPEND ${RULESHIFT_NATIVE_DIR}/)
+  ExternalProject_Add(native
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${RULESHIFT_NATIVE_DIR}
+    CMAKE_GENERATOR ${CMAKE_GENERATOR}
+    CMAKE_ARGS ${native_args}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${RULESHIFT_NATIVE_DIR} --target ${native_targets}
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${native_outputs}
+    INSTALL_COMMAND ""
+    USES_TERMINAL_BUILD ON)
+endif()
