@@ -102,6 +102,9 @@ row linux-s390x short=s390x folder=s390x toolchain=s390x-linux-gnu.cmake deps=pr
 row linux-ppc64el short=ppc64el folder=ppc64el toolchain=powerpc64le-linux-gnu.cmake deps=multiarch:ppc64el \
   packages="g++-powerpc64le-linux-gnu qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README" \
   npm="linux ppc64"
+row linux-riscv64 short=riscv64 folder=riscv64 toolchain=riscv64-linux-gnu.cmake deps=prefix:protobuf,gtest,zlib \
+  packages="g++-riscv64-linux-gnu qemu-user-static" tests="- -" releases="tar deb" readme="$LINUX_README" \
+  npm="linux riscv64"
 row windows-amd64 short=windows folder=windows toolchain=mingw-w64-x86_64.cmake deps=prefix:protobuf,gtest \
   packages="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 tmux" tests="start_wine -" releases=zip \
   readme="Windows|Use|The documents|Catching misspelled keys|Exit status and files|Licence" npm="win32 x64"

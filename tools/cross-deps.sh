@@ -8,7 +8,9 @@
 # LIBRARY is protobuf (Debian's source package of the host protoc's version,
 # static, without tests, protoc or libprotoc; with our patch for a build
 # without threads, which only WebAssembly takes), gtest (the sources
-# libgtest-dev ships, through tools/deps/gtest), or PACKAGE:ARCH, Debian's
+# libgtest-dev ships, through tools/deps/gtest), zlib (Debian's source
+# package of the host zlib1g-dev's version, for a target with no Debian
+# packages at all), or PACKAGE:ARCH, Debian's
 # binary package for that architecture, unpacked into the prefix without
 # installing it (for a library the tests alone link, where the package
 # cannot stand beside the machine's own). The prefix is keyed by one rule for every
@@ -35,9 +37,10 @@ source_version() {
   case $1 in
     protobuf) "$here/tools/package-version.sh" libprotobuf-dev ;;
     gtest) "$here/tools/package-version.sh" libgtest-dev ;;
+    zlib) "$here/tools/package-version.sh" zlib1g-dev ;;
     *:*) apt-cache show --no-all-versions "$1" | sed -n 's/^Version: //p' ;;
     *)
-      echo "cross-deps: unknown library $1 (protobuf, gtest or PACKAGE:ARCH)" >&2
+      echo "cross-deps: unknown library $1 (protobuf, gtest, zlib or PACKAGE:ARCH)" >&2
       exit 2
       ;;
   esac
@@ -97,6 +100,14 @@ for library in "${libraries[@]}"; do
       ;;
     gtest)
       build_into_prefix gtest "$here/tools/deps/gtest"
+      ;;
+    zlib)
+      # With its own configure: Debian's source leaves out the Windows files
+      # its CMake build names. Static only, as the tests link it.
+      tree=$("$here/tools/debian-source.sh" zlib "$(source_version zlib)" "$work")
+      echo "building zlib $(source_version zlib) for $(basename "$toolchain" .cmake)" >&2
+      (cd "$tree" && CC="${compiler%g++}gcc" CFLAGS="-O2 -fPIC" ./configure --static --prefix="$prefix" >/dev/null &&
+        make -j"$jobs" libz.a >/dev/null && make install >/dev/null)
       ;;
   esac
 done
