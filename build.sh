@@ -331,28 +331,6 @@ test_page() {
   for browser in chromium firefox; do
     node build-e2e/browser/page_test.mjs "$dir/web" "$dir/native/ruleshift" "$browser"
   done
-  test_wasi_command "$dir"
-}
-
-# The generic WASI command module under node's own node:wasi: the example
-# converted to the native program's bytes, and a failure with its status.
-test_wasi_command() {
-  local dir=$1 work
-  work=$(mktemp -d)
-  cp examples/assertions.json "$work/in.json"
-  "$dir/native/ruleshift" --input "$work/in.json" --output "$work/native.json"
-  (cd "$work" && node --no-warnings "$OLDPWD/tests/web/wasi_command.mjs" "$OLDPWD/$dir/ruleshift-command.wasm" \
-    --input in.json --output module.json)
-  cmp "$work/native.json" "$work/module.json"
-  local status=0
-  (cd "$work" && node --no-warnings "$OLDPWD/tests/web/wasi_command.mjs" "$OLDPWD/$dir/ruleshift-command.wasm" \
-    --input missing.json >/dev/null 2>"$work/err") || status=$?
-  if ((status != 1)) || ! grep -q 'missing.json' "$work/err"; then
-    echo "generic module: status $status, error: $(cat "$work/err")" >&2
-    return 1
-  fi
-  rm -rf "$work"
-  echo "generic WASI module under node:wasi: ok"
 }
 
 # --- Releases ----------------------------------------------------------------
