@@ -110,7 +110,7 @@ row windows-amd64 short=windows folder=windows toolchain=mingw-w64-x86_64.cmake 
   readme="Windows|Use|The documents|Catching misspelled keys|Exit status and files|Licence" npm="win32 x64"
 row wasi-wasm32 short=web folder=wasm toolchain=wasm32-wasi.cmake deps=prefix:protobuf,gtest \
   packages="clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32 binaryen zip" \
-  tests="need_node test_page" releases=web readme="In the browser|The documents|Licence"
+  tests="need_browsers -" releases=web readme="In the browser|The documents|Licence"
 
 # --- Set-up -----------------------------------------------------------------
 
@@ -277,60 +277,17 @@ start_wine() {
   trap 'wineserver -k || true' EXIT
 }
 
+# node and npm, for the WebAssembly build's tests and the page (a node and
+# npm from elsewhere, as nodesource's, serve as well).
 need_node() {
   install_command node nodejs
+  install_command npm npm
 }
 
-# The page's folder, DIR/web: the files of web/, the editor bundled, the
-# module built in DIR, the options' list that its half on the build machine
-# wrote from the flag table, and the example.
-web_folder() {
-  local dir=$1
-  rm -rf "$dir/web" && mkdir -p "$dir/web"
-  cp web/*.html web/*.js web/*.css "$dir/web/"
-  cp "$dir/native/completions/page-flags.js" "$dir/web/"
-  cp "$dir/ruleshift.wasm" "$dir/web/"
-  cp examples/assertions.json "$dir/web/example.json"
-  bundle_editor "$dir"
-  echo "$dir/web"
-}
-
-# The page's editor: CodeMirror at the versions web/package-lock.json pins,
-# bundled with web/editor.js into DIR/web/editor.js by esbuild, and the
-# notices of what the bundle took (DIR/web/EDITOR-NOTICES.txt).
-bundle_editor() {
-  local dir=$1 deps=$1/editor-deps
+# The WebAssembly build's tests: node, and the browsers its page runs in.
+need_browsers() {
   need_node
-  install_command npm npm
-  mkdir -p "$deps"
-  cp web/package.json web/package-lock.json "$deps/"
-  (cd "$deps" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-  NODE_PATH="$PWD/$deps/node_modules" "$deps/node_modules/.bin/esbuild" web/editor.js --bundle --format=esm \
-    --minify --legal-comments=none --log-level=warning --metafile="$deps/meta.json" --outfile="$dir/web/editor.js"
-  node tools/bundle-notices.mjs "$deps/meta.json" >"$dir/web/EDITOR-NOTICES.txt"
-}
-
-# The scripts that drive the page in headless Chromium and Firefox ESR,
-# beside puppeteer-core (pinned in tests/web/package-lock.json), in
-# build-e2e/browser.
-browser_scripts() {
   install_missing chromium firefox-esr
-  install_command npm npm
-  rm -rf build-e2e/browser && mkdir -p build-e2e/browser
-  cp tests/web/package.json tests/web/package-lock.json tests/web/serve.mjs tests/web/page_test.mjs bench/web.mjs \
-    build-e2e/browser/
-  (cd build-e2e/browser && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-}
-
-# The page in headless Chromium and Firefox ESR, driven by puppeteer-core,
-# against the end-to-end build's native program.
-test_page() {
-  local dir=$1 browser
-  web_folder "$dir" >/dev/null
-  browser_scripts
-  for browser in chromium firefox; do
-    node build-e2e/browser/page_test.mjs "$dir/web" "$dir/native/ruleshift" "$browser"
-  done
 }
 
 # --- Releases ----------------------------------------------------------------
@@ -445,7 +402,8 @@ release_zip() {
 release_web() {
   local name=$1 dir
   dir=$(build_dir "$name" release)
-  web_folder "$dir" >/dev/null
+  need_node
+  tools/web-folder.sh "$dir" >/dev/null
   new_stage "$name" web
   cp -r "$dir/web/." "$stage/$top/"
   cp LICENSE "$dir/THIRD-PARTY-NOTICES.txt" "$stage/$top/"
@@ -713,9 +671,10 @@ case $command in
   bench-web)
     TARGETS=ruleshift build_platform wasi-wasm32
     need_node
-    web_folder build-wasm
-    browser_scripts
-    node build-e2e/browser/web.mjs build-wasm/web build-wasm/native/ruleshift
+    tools/web-folder.sh build-wasm
+    install_missing chromium firefox-esr
+    tests/web/browser-scripts.sh build-wasm/browser
+    node build-wasm/browser/web.mjs build-wasm/web build-wasm/native/ruleshift
     ;;
   readme)
     # The users' README.txt of a platform's archive: readme PLATFORM VERSION.
