@@ -296,18 +296,13 @@ class TakeOvers {
     begins_.push_back(stretch->begin);
     stretches_.push_back(std::move(stretch));
   }
-  // The main walk is about to write the input before `end`: the stretches
-  // that begin there are past taking over, and their workers, which may
-  // still read it, end first.
-  void BeforeWriting(std::size_t end) {
+  // The stretches that begin before `end` will not be taken over: their
+  // workers stop and end, and their memory goes back. So it is once the main
+  // walk is about to write the input before `end` (the workers may still
+  // read it), and once it has read there elsewhere than at an element of
+  // the top-level list (those stretches began where no element does).
+  void DropBefore(std::size_t end) {
     while (next_ < begins_.size() && begins_[next_] < end) {
-      Drop();
-    }
-  }
-  // The main walk has read past `pos` elsewhere than at an element of the
-  // top-level list: the stretches that begin up to there began elsewhere.
-  void Passed(std::size_t pos) {
-    while (next_ < begins_.size() && begins_[next_] <= pos) {
       Drop();
     }
   }
@@ -337,9 +332,7 @@ class TakeOvers {
       return nullptr;
     }
     // Stretches the main walk went past began where no element does.
-    while (next_ < begins_.size() && begins_[next_] < next->pos) {
-      Drop();
-    }
+    DropBefore(next->pos);
     if (next_ == begins_.size() || !lexer.AtTopListElement(begins_[next_])) {
       return nullptr;
     }
@@ -349,7 +342,7 @@ class TakeOvers {
     }
     for (std::size_t i = 0; i < stretch->deferred.size(); ++i) {
       const Deferred d = stretch->deferred[i];
-      BeforeWriting(d.begin + d.size);
+      DropBefore(d.begin + d.size);
       stretch->part.texts.Set(d.cell, lexer.UnescapeInPlace(d.begin, d.size, input_));
     }
     lexer.Resume(stretch->walk.lexer());
@@ -358,8 +351,6 @@ class TakeOvers {
   }
 
  private:
-  // The next stretch will not be taken over: its worker stops and ends,
-  // and its memory goes back.
   void Drop() {
     std::unique_ptr<Stretch> stretch = std::move(stretches_[next_++]);
     stretch->stop = true;
@@ -379,7 +370,7 @@ std::string_view RowSink::Unescape(std::size_t slot, const Token& token, Lexer& 
     return token.str;
   }
   if (take_overs_ != nullptr) {
-    take_overs_->BeforeWriting(token.pos + 1 + token.str.size());
+    take_overs_->DropBefore(token.pos + 1 + token.str.size());
   }
   return lexer.UnescapeInPlace(token, input_);
 }
@@ -391,7 +382,7 @@ bool RowSink::TakeOver(Ref parent, const Field& field, Lexer& lexer) {
   if (parent != kDocument || field.descriptor != layout_.list) {
     if (--nested_left_ == 0) {
       nested_left_ = Lexer::kProgressTokens;
-      take_overs_->Passed(lexer.Offset());
+      take_overs_->DropBefore(lexer.Offset() + 1);
     }
     return false;
   }
@@ -442,7 +433,7 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape, Sp
         if (!begins.empty()) {
           walk.lexer().OnProgress(
               [](void* stretches, std::size_t pos) {
-                static_cast<TakeOvers*>(stretches)->Passed(pos);
+                static_cast<TakeOvers*>(stretches)->DropBefore(pos + 1);
                 return true;
               },
               &take_overs);
