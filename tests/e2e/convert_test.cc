@@ -697,6 +697,19 @@ TEST(Files, OutputFifoWaitsForItsReader) {
   }
 }
 
+// What the pipe's reading end `fd` gives until its writers have all closed
+// it; then it is closed.
+std::string ReadToEndAndClose(int fd) {
+  std::string got;
+  char buf[65536];
+  ssize_t n = 0;
+  while ((n = read(fd, buf, sizeof buf)) > 0) {
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return got;
+}
+
 // Beyond the limit on the size of a file (ulimit -f) a write fails as any
 // other failed write does: one line and status 1, not the end of the process.
 TEST(Files, TheFileSizeLimitIsAWriteFailure) {
@@ -749,13 +762,7 @@ TEST(Files, NonBlockingStandardStreamsAreWaitedFor) {
       ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
       close(in[1]);
     }
-    std::string output;
-    char buf[65536];
-    ssize_t n = 0;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) {
-      output.append(buf, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
+    const std::string output = ReadToEndAndClose(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how << ": status " << status;
@@ -802,13 +809,7 @@ TEST(Signals, DoNotEndTheRun) {
     }
     ASSERT_EQ(write(in[1], "{}", 2), 2);
     close(in[1]);
-    std::string output;
-    char buf[256];
-    ssize_t n = 0;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) {
-      output.append(buf, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
+    const std::string output = ReadToEndAndClose(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << signo;
