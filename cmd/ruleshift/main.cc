@@ -28,11 +28,7 @@ int run(const std::vector<std::string>& args) {
   procctx::Context ctx = procctx::Context::ChildOf(background);
   procctx::SignalCapture capture(ctx);
 
-  const std::vector<cli::Flag<cmd::ConvertCmd>> flags = cmd::ConvertCmd::Flags();
-  const cli::App app = cli::AppOf(cmd::kProgram, cmd::kDescription, flags);
-  const cli::Sink out = [](std::string_view text) { return fileio::WriteStdout(text); };
-  const cli::Sink err = [](std::string_view text) { return fileio::WriteStderr(text); };
-  const auto convert = cli::Parse(app, flags, args, out, err);
+  const auto convert = cmd::ConvertCmd::FromCommandLine(args);
   if (!convert) {
     // The parser has printed help (status 0) or usage and an error (1).
     return convert.error() == cli::Ended::kHelp ? 0 : 1;

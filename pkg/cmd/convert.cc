@@ -25,6 +25,14 @@ std::vector<cli::Flag<ConvertCmd>> ConvertCmd::Flags() {
   };
 }
 
+std::expected<ConvertCmd, cli::Ended> ConvertCmd::FromCommandLine(const std::vector<std::string>& args) {
+  const std::vector<cli::Flag<ConvertCmd>> flags = Flags();
+  const cli::App app = cli::AppOf(kProgram, kDescription, flags);
+  const cli::Sink out = [](std::string_view text) { return fileio::WriteStdout(text); };
+  const cli::Sink err = [](std::string_view text) { return fileio::WriteStderr(text); };
+  return cli::Parse(app, flags, args, out, err);
+}
+
 failure::Status ConvertCmd::Run(const procctx::Context& ctx) const {
   // The stages get a context of their own, cancelled whichever way Run ends
   // (none of them asks: see procctx.h).

@@ -19,11 +19,7 @@ int main(int argc, char** argv) {
   }
   const auto workers = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
   const std::vector<std::string> args(argv + 2, argv + argc);
-  const std::vector<cli::Flag<cmd::ConvertCmd>> flags = cmd::ConvertCmd::Flags();
-  const cli::App app = cli::AppOf(cmd::kProgram, cmd::kDescription, flags);
-  const cli::Sink out = [](std::string_view text) { return fileio::WriteStdout(text); };
-  const cli::Sink err = [](std::string_view text) { return fileio::WriteStderr(text); };
-  const auto convert = cli::Parse(app, flags, args, out, err);
+  const auto convert = cmd::ConvertCmd::FromCommandLine(args);
   if (!convert) {
     return convert.error() == cli::Ended::kHelp ? 0 : 1;
   }

@@ -7,6 +7,7 @@
 // decision is written (cut from the encoder's own rendering of samples).
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ struct ConvertCmd {
 
   // The command-line flags, bound to this record's fields.
   static std::vector<cli::Flag<ConvertCmd>> Flags();
+  // The record that the command line `args` fills, the help screen, the
+  // usage and the parse error going to standard output and error; or how
+  // the parser ended instead (help printed, status 0; a parse error, 1).
+  static std::expected<ConvertCmd, cli::Ended> FromCommandLine(const std::vector<std::string>& args);
 
   // Prints the version line, or converts. Memory that runs out in any step
   // is that step's failure, "cannot allocate memory".
