@@ -670,9 +670,8 @@ case $command in
     ;;
   bench-web)
     TARGETS=ruleshift build_platform wasi-wasm32
-    need_node
+    need_browsers
     tools/web-folder.sh build-wasm
-    install_missing chromium firefox-esr
     tests/web/browser-scripts.sh build-wasm/browser
     node build-wasm/browser/web.mjs build-wasm/web build-wasm/native/ruleshift
     ;;

@@ -1,8 +1,6 @@
 # The manual page, the shell completions and the JSON Schemas, each written
 # at build time by a program of the build host (so not when cross-building),
 # and where each is installed.
-set(JSON_SCHEMAS ruleshift-checks.schema.json ruleshift-checks.strict.schema.json ruleshift-checks.complete.schema.json
-                 ruleshift-decisions.schema.json)
 if(NOT CMAKE_CROSSCOMPILING)
   # The manual page's footer shows the stamps: the version, and the day of the date.
   set(manpage_version "${RULESHIFT_VERSION}")
@@ -52,7 +50,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   # from the same flag table.
   ruleshift_generator(completions completions/generate.cc "Writing the shell completions and the page's options"
     LIBRARIES rs_cli rs_cmd rs_jsonwrite rs_memory
-    OUTPUTS ruleshift.bash _ruleshift ruleshift.fish page-flags.js)
+    OUTPUTS ${COMPLETION_FILES})
 
   # JSON Schemas of both documents, from the message descriptors.
   ruleshift_generator(jsonschema jsonschema/generate.cc "Writing the JSON Schemas"

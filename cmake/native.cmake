@@ -16,10 +16,11 @@ if(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
   # A fuzzing build is the machine's own and writes the rest itself.
   if(CMAKE_CROSSCOMPILING)
     list(APPEND native_targets manpage completions jsonschema)
-    list(APPEND native_outputs ruleshift.1 ruleshift.1.gz completions/ruleshift.bash completions/_ruleshift
-                               completions/ruleshift.fish completions/page-flags.js)
-    foreach(schema IN ITEMS ruleshift-checks.schema.json ruleshift-checks.strict.schema.json
-                            ruleshift-checks.complete.schema.json ruleshift-decisions.schema.json)
+    list(APPEND native_outputs ruleshift.1 ruleshift.1.gz)
+    foreach(file IN LISTS COMPLETION_FILES)
+      list(APPEND native_outputs completions/${file})
+    endforeach()
+    foreach(schema IN LISTS JSON_SCHEMAS)
       list(APPEND native_outputs jsonschema/${schema})
     endforeach()
   endif()

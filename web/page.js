@@ -116,12 +116,13 @@ function workerFailed(failure) {
     statusLine.className = "failed";
   }
 }
+const NOT_LOADED = "The converter could not be loaded: reload the page, or serve it over HTTP.";
 worker.onerror = (event) => {
   event.preventDefault();
-  workerFailed("The converter could not be loaded: reload the page, or serve it over HTTP.");
+  workerFailed(NOT_LOADED);
 };
 if (early.failed) {
-  workerFailed("The converter could not be loaded: reload the page, or serve it over HTTP.");
+  workerFailed(NOT_LOADED);
 }
 // The worker holds a lock of its own for as long as it lives, and says its
 // name: the page gets that lock only once the worker has ended, whether it
