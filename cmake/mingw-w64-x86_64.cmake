@@ -2,7 +2,8 @@
 # protobuf's headers need std::mutex, which the win32 thread model lacks).
 # protobuf and GoogleTest come from a prefix that tools/cross-deps.sh builds
 # (RULESHIFT_DEPS_PREFIX), zlib from Debian's libz-mingw-w64-dev; protoc and
-# python3 are the build machine's. Programs built here run under wine.
+# python3 are the build machine's. Programs built here run under wine, with
+# a prefix in the build folder that their first start readies (wine.sh).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -20,4 +21,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # no longer gets log-off and shutdown events.
 set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32 -ladvapi32" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32 -ladvapi32" CACHE STRING "" FORCE)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine.sh ${CMAKE_BINARY_DIR}/wineprefix)

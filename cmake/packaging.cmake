@@ -1,3 +1,92 @@
+# What each release artifact holds, as install components, from which
+# build.sh stages them (`cmake --install BUILD --component NAME --prefix
+# STAGE`): adding a file to a release is one line here.
+#   (none)   `cmake --install`, and the Debian package CPack makes of it
+#   archive  the platform's archive, one flat folder: the Linux tar, the
+#            Windows zip, or the page's zip
+#   npm      the platform's npm package: its native program, or, from the
+#            WebAssembly build, `ruleshift` with the command and the module
+# The archive's and the npm package's files are left out of a plain
+# install.
+set(RULESHIFT_VERSION_OR_DEV "${RULESHIFT_VERSION}")
+if(NOT RULESHIFT_VERSION_OR_DEV)
+  set(RULESHIFT_VERSION_OR_DEV 0.0.0-dev)
+endif()
+file(READ ${CMAKE_BINARY_DIR}/platform platform)
+string(STRIP "${platform}" platform)
+macro(ruleshift_ship component)
+  install(${ARGN} COMPONENT ${component} EXCLUDE_FROM_ALL)
+endmacro()
+
+# The users' README of the archive, from the README's sections for this
+# kind of platform.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/README.txt
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/user-readme.sh ${platform} ${RULESHIFT_VERSION_OR_DEV} > ${CMAKE_BINARY_DIR}/README.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/tools/user-readme.sh
+  VERBATIM)
+add_custom_target(user_readme ALL DEPENDS ${CMAKE_BINARY_DIR}/README.txt)
+ruleshift_ship(archive FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION .)
+if(NOT RULESHIFT_WASI)
+  ruleshift_ship(archive DIRECTORY ${CMAKE_BINARY_DIR}/licenses DESTINATION .)
+  ruleshift_ship(archive FILES ${schema_files} DESTINATION schemas)
+endif()
+if(WIN32)
+  # The licence as a text file a double-click opens, with CRLF line ends.
+  file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+  string(REPLACE "\n" "\r\n" licence "${licence}")
+  file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.txt "${licence}")
+  ruleshift_ship(archive FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  ruleshift_ship(archive TARGETS ruleshift RUNTIME DESTINATION .)
+elseif(RULESHIFT_WASI)
+  # The page's folder (tools/web-folder.sh), made for a release by the
+  # target web.
+  add_custom_target(web COMMAND ${CMAKE_SOURCE_DIR}/tools/web-folder.sh ${CMAKE_BINARY_DIR} DEPENDS ruleshift
+                    VERBATIM)
+  ruleshift_ship(archive DIRECTORY ${CMAKE_BINARY_DIR}/web/ DESTINATION .)
+  ruleshift_ship(archive FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+else()
+  ruleshift_ship(archive TARGETS ruleshift RUNTIME DESTINATION .)
+  ruleshift_ship(archive PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/install.sh DESTINATION .)
+  ruleshift_ship(archive FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/platform ${generated}/ruleshift.1
+                 DESTINATION .)
+  set(completion_files ruleshift.bash _ruleshift ruleshift.fish)
+  list(TRANSFORM completion_files PREPEND ${generated}/completions/)
+  ruleshift_ship(archive FILES ${completion_files} DESTINATION completions)
+endif()
+
+# The npm package, whose name build.sh finds in npm-package.
+if(RULESHIFT_WASI)
+  set(RULESHIFT_NPM_PACKAGE ruleshift)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/npm/ruleshift/ DESTINATION . COMPONENT npm EXCLUDE_FROM_ALL
+          PATTERN *.in EXCLUDE
+          REGEX "/bin/[^/]*[.]js$" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                               WORLD_EXECUTE)
+  ruleshift_ship(npm FILES ${CMAKE_SOURCE_DIR}/web/wasi.js DESTINATION lib)
+  ruleshift_ship(npm FILES $<TARGET_FILE:ruleshift> DESTINATION .)
+  # The optional dependencies, one per platform package, are filled in by
+  # build.sh from the packages staged beside this one.
+  set(VERSION ${RULESHIFT_VERSION_OR_DEV})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/npm/ruleshift/package.json.in ${CMAKE_BINARY_DIR}/npm/package.json
+                 @ONLY)
+else()
+  set(RULESHIFT_NPM_PACKAGE @ruleshift/${RULESHIFT_NODE_OS}-${RULESHIFT_NODE_CPU})
+  set(NAME ${RULESHIFT_NPM_PACKAGE})
+  set(VERSION ${RULESHIFT_VERSION_OR_DEV})
+  set(OS ${RULESHIFT_NODE_OS})
+  set(CPU ${RULESHIFT_NODE_CPU})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/npm/platform.package.json.in ${CMAKE_BINARY_DIR}/npm/package.json
+                 @ONLY)
+  file(WRITE ${CMAKE_BINARY_DIR}/npm/README.md "# ${NAME}\n\nThe native ruleshift program for ${OS} on ${CPU}, \
+for the `ruleshift` package.\n")
+  ruleshift_ship(npm TARGETS ruleshift RUNTIME DESTINATION bin)
+  ruleshift_ship(npm FILES ${CMAKE_BINARY_DIR}/npm/README.md DESTINATION .)
+  ruleshift_ship(npm DIRECTORY ${CMAKE_BINARY_DIR}/licenses DESTINATION .)
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/npm-package "${RULESHIFT_NPM_PACKAGE}\n")
+ruleshift_ship(npm FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt
+               ${CMAKE_BINARY_DIR}/npm/package.json DESTINATION .)
+
 # The Debian package of the program, its manual page and schemas
 # (./build.sh package), made by CPack from what `cmake --install` installs.
 # The package's copyright file: ours, then the third-party notices of the

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Writes the README.txt of a release archive: the README's opening
-# paragraph and the sections a user of that archive needs, as plain text
+# paragraph and the sections a user of that platform's archive needs (by
+# its kind: linux, windows or wasi, the page's), as plain text
 # (no code fences, no backticks, links as their text), with the version and
 # the platform filled in where the README says <version> and <platform>:
 #
-#   tools/user-readme.sh PLATFORM VERSION SECTION... > README.txt
+#   tools/user-readme.sh PLATFORM VERSION > README.txt
 #
 # Inside a section, a block between "<!-- archives: KIND... -->" and
 # "<!-- archives: end -->" is kept only in the archives of those kinds
@@ -13,14 +14,22 @@
 # CRLF line ends, so that Notepad of any age shows it.
 set -euo pipefail
 readme=$(dirname "$0")/../README.md
-if (($# < 3)); then
-  echo "usage: $0 PLATFORM VERSION SECTION..." >&2
+if (($# != 2)); then
+  echo "usage: $0 PLATFORM VERSION" >&2
   exit 2
 fi
 platform=$1
 version=$2
-shift 2
 kind=${platform%%-*}
+case $kind in
+  linux) sections=(Use "The documents" "Catching misspelled keys" "Exit status and files" "The Linux archive" Licence) ;;
+  windows) sections=(Windows Use "The documents" "Catching misspelled keys" "Exit status and files" Licence) ;;
+  wasi) sections=("In the browser" "The documents" Licence) ;;
+  *)
+    echo "user-readme: no archive for platform $platform" >&2
+    exit 2
+    ;;
+esac
 
 # One "## NAME" section of the README, without its heading and with only the
 # archive blocks of this kind; fails when the README has no such section.
@@ -56,7 +65,7 @@ plain() {
   # The opening paragraph: from the line after the title to the first
   # blank line.
   sed -n '3,/^$/p' "$readme" | plain
-  for name in "$@"; do
+  for name in "${sections[@]}"; do
     echo "$name"
     printf '%s\n' "$(printf '%s' "$name" | sed 's/./-/g')"
     section "$name" | plain

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Linux archive's install script and the archives' READMEs, on a folder
-# laid out as the archive is (from a build tree): a per-user install puts
+# The Linux archive's install script and the archives' READMEs, on the
+# archive's folder as the build installs it: a per-user install puts
 # every file where the table of the README says and fish completes from it
-# by itself; --prefix installs the system-wide layout; both users' READMEs
-# can be written from the README's sections.
+# by itself; --prefix installs the system-wide layout; every users' README
+# can be written from the README's sections; the README's table of
+# platforms is build.sh's.
 #
 #   check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
@@ -20,10 +21,8 @@ fail() {
 ok() { passed=$((passed + 1)); }
 
 archive=$work/ruleshift-1.2.3-linux-amd64
-mkdir -p "$archive/completions" "$archive/schemas"
-cp "$build/ruleshift" "$build/ruleshift.1" "$src/packaging/install.sh" "$build/platform" "$archive/"
-cp "$build"/completions/{ruleshift.bash,_ruleshift,ruleshift.fish} "$archive/completions/"
-cp "$build"/jsonschema/*.json "$archive/schemas/"
+# What the release packs (cmake/packaging.cmake).
+cmake --install "$build" --component archive --prefix "$archive" >/dev/null || fail "the archive's component"
 
 # Per user, with a HOME of its own and no XDG variables.
 home=$work/home
@@ -75,8 +74,8 @@ grep -q "program is for linux-s390x and does not run on this machine ($(uname -m
 # exists, the version and platform are filled in, no archive keeps another
 # platform's or a developer's lines; Windows' has CRLF.
 declare -A readme
-for platform in linux-amd64 linux-armhf windows-amd64; do
-  if readme[$platform]=$("$src/build.sh" readme $platform 9.8.7); then ok; else fail "the README of $platform: none"; fi
+for platform in linux-amd64 linux-armhf windows-amd64 wasi-wasm32; do
+  if readme[$platform]=$("$src/tools/user-readme.sh" $platform 9.8.7); then ok; else fail "the README of $platform: none"; fi
   text=${readme[$platform]}
   grep -q '```' <<<"$text" && fail "the README of $platform left a code fence" || ok
   grep -q -e '<version>' -e '<platform>' -e '<!--' -e 'build\.sh' -e 'cmake --install' <<<"$text" &&
@@ -89,6 +88,11 @@ grep -q -e 'timeout -k' -e '--stdin <' -e 'XDG_DATA_HOME' <<<"$windows" && fail 
 crlf=$(grep -c $'\r$' <<<"$windows")
 lines=$(wc -l <<<"$windows")
 [[ $crlf == "$lines" ]] && ok || fail "the Windows README has $crlf CRLF lines of $lines"
+
+# The README's one table of platforms has the rows of build.sh's, in order.
+want=$("$src/build.sh" platforms | awk 'NR > 1 { print $1 }')
+got=$(awk '/^## / { inside = ($0 == "## Platforms") } inside && /^\| `/ { print $2 }' "$src/README.md" | tr -d '`')
+[[ $got == "$want" ]] && ok || fail "the README's platforms are [${got//$'\n'/ }], build.sh's [${want//$'\n'/ }]"
 
 echo "$passed passed, $([[ $status == 0 ]] && echo 0 || echo some) failed"
 exit $status

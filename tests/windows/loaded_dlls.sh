@@ -2,9 +2,9 @@
 # A run of the exe under wine loads neither user32 nor gdi32 (a console
 # program that loads user32 stops getting log-off and shutdown events):
 # wine's +loaddll channel lists every library it loads.
-#   loaded_dlls.sh RULESHIFT.EXE
+#   loaded_dlls.sh LAUNCH     (LAUNCH starts the exe through wine)
 set -uo pipefail
-loads=$(WINEDEBUG=+loaddll wine "$1" --version 2>&1 >/dev/null | grep -i "loaddll" | sed 's/.*Loaded L"\([^"]*\)".*/\1/')
+loads=$(WINEDEBUG=+loaddll "$1" --version 2>&1 >/dev/null | grep -i "loaddll" | sed 's/.*Loaded L"\([^"]*\)".*/\1/')
 if ! grep -qi "ruleshift.exe" <<<"$loads"; then
   echo "FAIL: wine listed no loads:"
   echo "$loads"
