@@ -65,8 +65,9 @@ if(RULESHIFT_WASI)
   ruleshift_ship(npm FILES ${CMAKE_SOURCE_DIR}/web/wasi.js DESTINATION lib)
   ruleshift_ship(npm FILES $<TARGET_FILE:ruleshift> DESTINATION .)
   # The optional dependencies, one per platform package, are filled in by
-  # build.sh from the packages staged beside this one.
+  # tools/npm-pack.sh from the packages packed beside this one.
   set(VERSION ${RULESHIFT_VERSION_OR_DEV})
+  set(OPTIONAL @OPTIONAL@)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/npm/ruleshift/package.json.in ${CMAKE_BINARY_DIR}/npm/package.json
                  @ONLY)
 else()

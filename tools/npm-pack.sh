@@ -8,10 +8,11 @@
 #
 #   tools/npm-pack.sh OUT BUILD...
 set -euo pipefail
-out=$1
+given=$1
+rm -rf "$given" && mkdir -p "$given/stage"
+out=$(cd "$given" && pwd)
 shift
 stage=$out/stage
-rm -rf "$out" && mkdir -p "$stage"
 optional=()
 for dir in "$@"; do
   package=$(cat "$dir/npm-package")
@@ -28,4 +29,4 @@ for package in "$stage"/*/; do
   (cd "$out" && npm pack "$package" --silent >/dev/null)
 done
 rm -rf "$stage"
-ls "$out"/*.tgz
+ls "$given"/*.tgz

@@ -25,6 +25,13 @@ for flags in "" --ignore-scripts; do
   (cd "$project" && npm install --offline --no-audit --no-fund --loglevel=error ${flags:+"$flags"} "${packages[@]}")
 done
 status=0
+# The command's package names the machine's one as an optional dependency,
+# which is how npm finds it where nobody names it.
+native_package=$(cat "$native/npm-package")
+if ! grep -q "^    \"$native_package\": \"" "$out/project/node_modules/ruleshift/package.json"; then
+  echo "FAIL: ruleshift does not list $native_package as an optional dependency"
+  status=1
+fi
 for route in "native project ruleshift" "node project-without-scripts ruleshift" "module project ruleshift-wasm"; do
   read -r route project command <<<"$route"
   command=$out/$project/node_modules/.bin/$command
