@@ -2,7 +2,7 @@
 # configured again for the machine itself, in BUILD/native, where the
 # programs that write files at build time run (a cross-built one would need
 # the emulator, an instrumented one the fuzzer's runtime). It writes the
-# document types and the plans this build compiles in, the manual page, the
+# document types this build compiles in, the manual page, the
 # completions, the JSON Schemas and the page's options this build installs,
 # and, for a build with tests, the end-to-end tests, which start this
 # build's program through its launcher and which ctest runs here with the
@@ -11,8 +11,8 @@ set(RULESHIFT_NATIVE_DIR "")
 if(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
   include(ExternalProject)
   set(RULESHIFT_NATIVE_DIR ${CMAKE_BINARY_DIR}/native)
-  set(native_targets doctypes plans)
-  set(native_outputs doctypes/doctypes.inc plans/plans.inc)
+  set(native_targets doctypes)
+  set(native_outputs doctypes/doctypes.inc)
   # A fuzzing build is the machine's own and writes the rest itself.
   if(CMAKE_CROSSCOMPILING)
     list(APPEND native_targets manpage completions jsonschema)

@@ -117,24 +117,10 @@ ruleshift_library(rs_resource resource pkg/resource/resource.cc)
 target_link_libraries(rs_resource PUBLIC protobuf::libprotobuf)
 # The program's name and description, as the project states them.
 configure_file(pkg/cmd/about.h.in ${CMAKE_BINARY_DIR}/pkg/cmd/include/cmd/about.h @ONLY)
-# How decisions are written, learnt from the encoder (pkg/cmd/plan.h): apart
-# from the command, for the program of the build machine that learns the
-# plans of the usual options once (pkg/cmd/generate_plans.cc).
-ruleshift_library(rs_plan cmd pkg/cmd/decision.cc pkg/cmd/plan.cc)
-target_include_directories(rs_plan PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
-target_link_libraries(rs_plan PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
-  PRIVATE rs_doctypes rs_jsonwrite rs_resource)
-# The plans the build learnt (pkg/cmd/generate_plans.cc).
-ruleshift_host_file(built_plans plans pkg/cmd/generate_plans.cc "plans of the usual options"
-  LIBRARIES rs_plan)
-ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/built_plans.cc
-  ${built_plans} pkg/cmd/render.cc pkg/cmd/persist.cc)
-if(RULESHIFT_NATIVE_DIR)
-  add_dependencies(rs_cmd plans)
-endif()
-get_filename_component(built_plans_dir ${built_plans} DIRECTORY)
-target_include_directories(rs_cmd PRIVATE ${built_plans_dir})
-target_link_libraries(rs_cmd PUBLIC rs_plan schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
+ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/decision.cc
+  pkg/cmd/plan.cc pkg/cmd/render.cc pkg/cmd/persist.cc)
+target_include_directories(rs_cmd PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
+target_link_libraries(rs_cmd PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
   PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_status rs_utf8 rs_version)
 
 # Test support: what tests, fuzzers and benchmarks need of the packages'

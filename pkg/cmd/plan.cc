@@ -40,20 +40,6 @@ std::string MarkerFor(const SharedValues& shared) {
   return marker;
 }
 
-// `marked` with each mark (PlanTexts::kMarks) replaced by its option text,
-// `quoted`.
-std::string Filled(std::string_view marked, const std::array<std::string, PlanTexts::kMarks.size()>& quoted) {
-  constexpr std::string_view kMarks(PlanTexts::kMarks.data(), PlanTexts::kMarks.size());
-  std::string text;
-  std::size_t from = 0;
-  for (std::size_t at = 0; (at = marked.find_first_of(kMarks, from)) != std::string_view::npos; from = at + 1) {
-    text.append(marked.substr(from, at - from));
-    text.append(quoted[kMarks.find(marked[at])]);
-  }
-  text.append(marked.substr(from));
-  return text;
-}
-
 }  // namespace
 
 Plan::Plan(const SharedValues& shared) {
@@ -86,42 +72,6 @@ Plan::Plan(const SharedValues& shared) {
     }
   }
   usable_ = true;
-}
-
-Plan::Plan(const SharedValues& shared, const PlanTexts& texts) : usable_(true) {
-  std::array<std::string, PlanTexts::kMarks.size()> quoted;
-  for (std::size_t i = 0; const std::string* option : {&shared.policy_name, &shared.policy_path, &shared.policy_rule}) {
-    memory::Buffer text;
-    (void)jsonwrite::AppendQuoted(text, *option);
-    quoted[i++] = text.view();
-  }
-  slots_.assign(texts.slots.begin(), texts.slots.end());
-  static_assert(std::tuple_size_v<decltype(PlanTexts::inner)> == 3);
-  inner_.resize(texts.inner.size());
-  const std::array<std::pair<std::string_view, std::string*>, 8> pieces = {{{texts.head, &head_},
-                                                                            {texts.inner[0], &inner_[0]},
-                                                                            {texts.inner[1], &inner_[1]},
-                                                                            {texts.inner[2], &inner_[2]},
-                                                                            {texts.between[0], &between_[0]},
-                                                                            {texts.between[1], &between_[1]},
-                                                                            {texts.tail[0], &tail_[0]},
-                                                                            {texts.tail[1], &tail_[1]}}};
-  for (const auto& [marked, piece] : pieces) {
-    *piece = Filled(marked, quoted);
-  }
-}
-
-std::optional<PlanTexts> Plan::Texts() const {
-  PlanTexts texts;
-  if (!usable_ || slots_.size() != texts.slots.size() || inner_.size() != texts.inner.size()) {
-    return std::nullopt;
-  }
-  texts.head = head_;
-  std::copy(slots_.begin(), slots_.end(), texts.slots.begin());
-  std::copy(inner_.begin(), inner_.end(), texts.inner.begin());
-  texts.between = {between_[0], between_[1]};
-  texts.tail = {tail_[0], tail_[1]};
-  return texts;
 }
 
 // Finds the quoted sample texts of both rows; yields false unless the two

@@ -19,26 +19,10 @@ namespace cmd {
 // The most pieces that wait to be written while the next is rendered.
 inline constexpr std::size_t kWaitingPieces = 2;
 
-// The texts of a plan, learnt by the build for one identity type with the
-// option texts left out: each place where one shows, quoted, holds its mark
-// (kMarks) instead, a byte that JSON text never holds as it is.
-struct PlanTexts {
-  static constexpr std::array<char, 3> kMarks = {'\1', '\2', '\3'};  // name, path, rule
-  int identity_type = 0;
-  std::string_view head;
-  std::array<std::size_t, 4> slots{};
-  std::array<std::string_view, 3> inner;
-  std::array<std::string_view, 2> between;
-  std::array<std::string_view, 2> tail;
-};
-
 class Plan {
  public:
   // Learns how decisions with `shared` are written.
   explicit Plan(const SharedValues& shared);
-  // The plan of `texts` with the option texts of `shared`, which are valid
-  // UTF-8 and of texts.identity_type: the plan that `shared` would learn.
-  Plan(const SharedValues& shared, const PlanTexts& texts);
 
   // The failure that every document with at least one decision meets: a
   // shared value that is not valid UTF-8.
@@ -46,11 +30,6 @@ class Plan {
   // Whether the rendering could be cut; when not, documents are written
   // from their message tree.
   bool usable() const { return usable_; }
-
-  // The texts of the plan as they are, viewing its own (for the build,
-  // which marks the option texts in them); nullopt when it is not usable
-  // or its rows are not of PlanTexts' shape.
-  std::optional<PlanTexts> Texts() const;
 
   // The room that Render needs in its buffer to write in pieces of
   // `chunk` bytes: a piece of the plan and a slice of a cell always fit.
@@ -80,13 +59,5 @@ class Plan {
   std::array<std::string, 2> between_;  // after a row and before the next, by its flag
   std::array<std::string, 2> tail_;     // after the last row, by its flag
 };
-
-// The plan the build learnt for `identity_type`, or nullptr.
-const PlanTexts* BuiltPlan(int identity_type);
-
-// The plan for `shared`: filled in from the one the build learnt for its
-// identity type when it has one and the option texts are valid UTF-8,
-// learnt otherwise. Either is the same plan.
-Plan PlanFor(const SharedValues& shared);
 
 }  // namespace cmd

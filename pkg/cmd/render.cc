@@ -28,7 +28,7 @@ failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::siz
   if (checks.size() == 0) {
     return WriteTree(*AsDocumentType(DecisionAssertions()), write);
   }
-  const Plan plan = PlanFor(decisions.shared);
+  const Plan plan(decisions.shared);
   if (plan.failure()) {
     return std::unexpected(*plan.failure());
   }

@@ -100,32 +100,6 @@ TEST(Render, RowsMatchTheWholeTreeForEveryOption) {
   }
 }
 
-// The plans the build learnt, filled in with a run's option texts, against
-// the plans learnt with them: for every identity type, and texts that the
-// encoder escapes, that look like the marks or the markers, or that are
-// longer than a slice the writer escapes at a time.
-TEST(Render, TheBuildsPlansAreTheLearntOnes) {
-  const std::vector<std::array<std::string, 3>> texts = {
-      {"policy-rebac", "rebac.check", "allowed"},
-      {"", "", ""},
-      {"<n&>", "a\"b\\c\n", "r\u2028\u00e9\U0001F600"},
-      {"\1", "\2\3", std::string("\0\x1f\x7f", 3)},
-      {"@ruleshift-option-name@", "\"@ruleshift-option-path@\"", "@ruleshift-cell-0-0@"},
-      {std::string(70000, '"'), std::string(200000, 'x'), "\u00e9"},
-  };
-  int built = 0;
-  for (int identity = 0; identity <= 4; ++identity) {
-    for (const auto& [name, path, rule] : texts) {
-      cmd::SharedValues shared{static_cast<tolmar::authorizer::v2::api::IdentityType>(identity), name, path, rule};
-      const auto plans = cmd::testing::LearntAndBuiltPlans(shared);
-      ASSERT_TRUE(plans.has_value()) << "identity type " << identity;
-      EXPECT_TRUE(plans->first == plans->second) << "identity type " << identity << ", name " << name.substr(0, 40);
-      built += plans->first.starts_with("head") ? 1 : 0;
-    }
-  }
-  EXPECT_EQ(built, 5 * static_cast<int>(texts.size()));
-}
-
 // Escaped texts decoded over their own escaped forms, short and long (up to
 // past a MiB, around the quarter MiB that the lexer keeps of a buffer),
 // alone, several in a row, long then short, among plain ones, in every

@@ -1,41 +1,10 @@
 #include "cmd/convert_testing.h"
 
 #include "decision.h"
-#include "plan.h"
 #include "render.h"
 #include "stages.h"
 
 namespace cmd::testing {
-namespace {
-
-// A plan's texts, each piece on lines of its own.
-std::string Joined(const Plan& plan) {
-  const auto texts = plan.Texts();
-  if (!texts) {
-    return plan.failure() ? "failure: " + plan.failure()->message : "not usable";
-  }
-  std::string joined = "head\n" + std::string(texts->head) + "\nslots\n";
-  for (std::size_t slot : texts->slots) {
-    joined += std::to_string(slot) + " ";
-  }
-  for (std::string_view inner : texts->inner) {
-    joined += "\ninner\n" + std::string(inner);
-  }
-  for (std::size_t flag = 0; flag < 2; ++flag) {
-    joined += "\nbetween\n" + std::string(texts->between[flag]) + "\ntail\n" + std::string(texts->tail[flag]);
-  }
-  return joined;
-}
-
-}  // namespace
-
-std::optional<std::pair<std::string, std::string>> LearntAndBuiltPlans(const SharedValues& shared) {
-  const PlanTexts* built = BuiltPlan(shared.identity_type);
-  if (built == nullptr) {
-    return std::nullopt;
-  }
-  return std::pair{Joined(Plan(shared)), Joined(Plan(shared, *built))};
-}
 
 failure::Status ConvertOn(const ConvertCmd& cmd, unsigned cores) {
   auto checks = Load(cmd, cores);

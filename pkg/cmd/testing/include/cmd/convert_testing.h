@@ -3,7 +3,6 @@
 // compared.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,10 +27,6 @@ failure::Status RenderTree(const DecisionAssertions& document, memory::Buffer& o
 // the pieces persist hands on, or of about `chunk` bytes.
 failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out);
 failure::Status RenderRows(DecisionRows& decisions, memory::Buffer& out, std::size_t chunk, bool overlap = false);
-// The texts of the plan learnt for `shared` and of the one filled in from
-// the plan the build learnt for its identity type, each as one text;
-// nullopt when the build learnt none for it.
-std::optional<std::pair<std::string, std::string>> LearntAndBuiltPlans(const SharedValues& shared);
 // The same through `write`.
 failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::size_t chunk, bool overlap);
 
