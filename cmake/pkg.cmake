@@ -47,10 +47,13 @@ if(RULESHIFT_WASI)
 endif()
 target_link_libraries(rs_fileio PUBLIC rs_failure rs_memory PRIVATE rs_utf8)
 ruleshift_library(rs_procctx procctx pkg/procctx/procctx_${RULESHIFT_PLATFORM}.cc)
+ruleshift_library(rs_threads threads pkg/threads/threads_${RULESHIFT_PLATFORM}.cc)
+target_link_libraries(rs_threads PRIVATE rs_procctx)
 if(NOT RULESHIFT_WASI)
-  # Workers run on the standard library's threads wherever there are any.
-  target_sources(rs_procctx PRIVATE pkg/procctx/worker_threads.cc)
-  target_link_libraries(rs_procctx PUBLIC Threads::Threads)
+  # Workers and queues run on the standard library's threads wherever there
+  # are any.
+  target_sources(rs_threads PRIVATE pkg/threads/threads_std.cc)
+  target_link_libraries(rs_threads PUBLIC Threads::Threads)
 endif()
 if(WIN32)
   # The stack protector's runtime, seeded without the crypto provider chain.
@@ -76,7 +79,7 @@ ruleshift_library(rs_jsonwrite jsonwrite pkg/jsonwrite/jsonwrite.cc)
 target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8 rs_wordscan)
 ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/kinds.cc pkg/protojson/lexer.cc pkg/protojson/decode.cc
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
-target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_procctx rs_quote rs_utf8 rs_wordscan)
+target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_quote rs_threads rs_utf8 rs_wordscan)
 # A file written by a program of the build machine, NAME/NAME.inc from
 # SOURCE, the target NAME standing for it; its path goes into the variable
 # OUT. A cross or fuzzing build has it from its half on the build machine
@@ -121,7 +124,7 @@ ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transfor
   pkg/cmd/plan.cc pkg/cmd/render.cc pkg/cmd/persist.cc)
 target_include_directories(rs_cmd PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
 target_link_libraries(rs_cmd PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
-  PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_status rs_utf8 rs_version)
+  PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_status rs_threads rs_utf8 rs_version)
 
 # Test support: what tests, fuzzers and benchmarks need of the packages'
 # insides, behind headers of their own (pkg/<name>/testing/include).

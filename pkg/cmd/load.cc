@@ -8,6 +8,7 @@
 #include "schema/registry.h"
 #include "stages.h"
 #include "status/status.h"
+#include "threads/threads.h"
 
 namespace cmd {
 
@@ -36,7 +37,7 @@ const protojson::RowShape& CheckShape() {
 
 failure::Result<Checks> ConvertCmd::load(const procctx::Context& /*ctx*/) const {
   // A big document is read on every core the process may use.
-  return Load(*this, procctx::Cores());
+  return Load(*this, threads::Cores());
 }
 
 failure::Result<Checks> Load(const ConvertCmd& cmd, unsigned cores) {

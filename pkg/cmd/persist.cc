@@ -7,11 +7,12 @@
 #include "procctx/procctx.h"
 #include "render.h"
 #include "stages.h"
+#include "threads/threads.h"
 
 namespace cmd {
 
 failure::Status ConvertCmd::persist(const procctx::Context& /*ctx*/, DecisionRows decisions) const {
-  return Persist(*this, std::move(decisions), procctx::Cores());
+  return Persist(*this, std::move(decisions), threads::Cores());
 }
 
 failure::Status Persist(const ConvertCmd& cmd, DecisionRows decisions, unsigned cores) {

@@ -10,7 +10,7 @@
 
 #include "decision.h"
 #include "jsonwrite/jsonwrite.h"
-#include "procctx/procctx.h"
+#include "threads/threads.h"
 
 namespace cmd {
 namespace {
@@ -189,7 +189,7 @@ failure::Status Plan::Render(Checks& checks, std::span<memory::Buffer> buffers, 
   for (std::size_t i = 0; i < waiting.size(); ++i) {
     pieces[i].text = &waiting[i];
   }
-  std::optional<procctx::Queue> queue;
+  std::optional<threads::Queue> queue;
   if (!waiting.empty()) {
     queue.emplace();
     if (!queue->started()) {

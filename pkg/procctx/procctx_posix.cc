@@ -1,12 +1,8 @@
 #include "procctx/procctx.h"
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <csignal>
-#include <thread>
-
-#include "threads.h"
 
 namespace procctx {
 namespace {
@@ -47,18 +43,6 @@ LocalTime LocalNow() {
   localtime_r(&now, &local.time);
   local.utc_offset = local.time.tm_gmtoff;
   return local;
-}
-
-unsigned Cores() {
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-#endif
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
 }
 
 struct CapturedSignalsBlocked::Saved {

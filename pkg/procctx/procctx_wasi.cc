@@ -17,22 +17,9 @@ LocalTime LocalNow() {
   return local;
 }
 
-// No threads: one core, and a worker never starts.
-unsigned Cores() {
-  return 1;
-}
-
-struct Worker::Thread {};
-Worker::Worker(std::function<void()> /*task*/) {}
-Worker::~Worker() = default;
-void Worker::Join() {}
-
-struct Queue::State {};
-Queue::Queue() = default;
-Queue::~Queue() = default;
-void Queue::Push(std::function<void()> /*task*/) {}
-bool Queue::WaitFor(std::size_t /*count*/) {
-  return true;
-}
+// No threads, so nothing to block.
+struct CapturedSignalsBlocked::Saved {};
+CapturedSignalsBlocked::CapturedSignalsBlocked() = default;
+CapturedSignalsBlocked::~CapturedSignalsBlocked() = default;
 
 }  // namespace procctx

@@ -7,11 +7,7 @@
 
 #include <ctime>
 
-#include <bit>
-#include <thread>
-
 #include "procctx/procctx.h"
-#include "threads.h"
 
 namespace procctx {
 namespace {
@@ -85,16 +81,6 @@ LocalTime LocalNow() {
   out.time.tm_wday = local.wDayOfWeek;
   out.time.tm_isdst = -1;
   return out;
-}
-
-unsigned Cores() {
-  DWORD_PTR process = 0;
-  DWORD_PTR system = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
-    return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
-  }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
 }
 
 // Console control events run on a thread of the system's own, never on a

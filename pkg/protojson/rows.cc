@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "procctx/procctx.h"
+#include "threads/threads.h"
 #include "walk.h"
 
 namespace protojson {
@@ -212,7 +212,7 @@ struct alignas(64) Stretch {
         sink(layout, &part, input, &deferred),
         walk(text, sink, shape.registry) {
     walk.lexer().OnProgress([](void* self, std::size_t /*pos*/) { return !static_cast<Stretch*>(self)->stop; }, this);
-    worker = std::make_unique<procctx::Worker>([this, &shape] {
+    worker = std::make_unique<threads::Worker>([this, &shape] {
       read = walk.Stretch(shape.document, shape.list, begin, end, stop,
                           [this](std::size_t pos) { return Kept() > 2 * (pos - begin) + slack; });
     });
@@ -237,7 +237,7 @@ struct alignas(64) Stretch {
   internal::Walk<RowSink> walk;
   bool read = false;
   std::atomic<bool> stop{false};
-  std::unique_ptr<procctx::Worker> worker;  // last: joined before the rest goes
+  std::unique_ptr<threads::Worker> worker;  // last: joined before the rest goes
 };
 
 // Whether the top-level list may have an element beginning at `i`, an

@@ -12,12 +12,12 @@
 #include "cmd/convert_testing.h"
 #include "memory/memory.h"
 #include "named_rows.h"
-#include "procctx/procctx.h"
 #include "protojson/failure_prefix.h"
 #include "protojson/protojson.h"
 #include "protojson/protojson_testing.h"
 #include "protojson/rows.h"
 #include "ruleshift.pb.h"
+#include "threads/threads.h"
 
 namespace {
 
@@ -502,7 +502,7 @@ TEST(Stretches, TrickyDocumentsReadAsOneWalk) {
   }
   // The splits do happen wherever a worker can start (WebAssembly has no
   // threads): a plain document is taken over at most of them.
-  const procctx::Worker probe([] {});
+  const threads::Worker probe([] {});
   if (probe.started()) {
     EXPECT_GT(Check("plain", List(40, Plain)), 10U);
     EXPECT_GT(Check("escaped", cases[7].second), 10U);

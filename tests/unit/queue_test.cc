@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "procctx/procctx.h"
+#include "threads/threads.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void Throw() {
 
 TEST(Queue, RunsTasksInOrderAndWaitingSeesThem) {
   std::vector<int> ran;
-  procctx::Queue queue;
+  threads::Queue queue;
   if (!queue.started()) {
     GTEST_SKIP() << "no threads on this platform";
   }
@@ -36,7 +36,7 @@ TEST(Queue, RunsTasksInOrderAndWaitingSeesThem) {
 
 TEST(Queue, ATaskThatThrowsIsReportedAndTheNextStillRun) {
   int after = 0;
-  procctx::Queue queue;
+  threads::Queue queue;
   if (!queue.started()) {
     GTEST_SKIP() << "no threads on this platform";
   }
@@ -51,7 +51,7 @@ TEST(Queue, ATaskThatThrowsIsReportedAndTheNextStillRun) {
 TEST(Queue, EndsAfterTheTasksPushed) {
   int ran = 0;
   {
-    procctx::Queue queue;
+    threads::Queue queue;
     if (!queue.started()) {
       GTEST_SKIP() << "no threads on this platform";
     }

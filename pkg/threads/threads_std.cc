@@ -1,5 +1,5 @@
-// Workers on the standard library's threads, for the platforms that have
-// them; the platform's source keeps the captured signals off them.
+// Workers and queues on the standard library's threads, for the platforms
+// that have them; the process context keeps the captured signals off them.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -7,16 +7,16 @@
 #include <utility>
 
 #include "procctx/procctx.h"
-#include "threads.h"
+#include "threads/threads.h"
 
-namespace procctx {
+namespace threads {
 namespace {
 
 // A thread running `run`. It inherits the blocked signals; the caller's mask
 // comes back as soon as it has started.
 template <typename Run>
 std::thread Start(Run run) {
-  const CapturedSignalsBlocked blocked;
+  const procctx::CapturedSignalsBlocked blocked;
   return std::thread(std::move(run));
 }
 
@@ -123,4 +123,4 @@ bool Queue::WaitFor(std::size_t count) {
   return !state_->threw;
 }
 
-}  // namespace procctx
+}  // namespace threads
