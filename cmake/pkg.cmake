@@ -121,7 +121,7 @@ target_link_libraries(rs_resource PUBLIC protobuf::libprotobuf)
 # The program's name and description, as the project states them.
 configure_file(pkg/cmd/about.h.in ${CMAKE_BINARY_DIR}/pkg/cmd/include/cmd/about.h @ONLY)
 ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transform.cc pkg/cmd/decision.cc
-  pkg/cmd/plan.cc pkg/cmd/render.cc pkg/cmd/persist.cc)
+  pkg/cmd/plan.cc pkg/cmd/render.cc pkg/cmd/write_pool.cc pkg/cmd/persist.cc)
 target_include_directories(rs_cmd PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
 target_link_libraries(rs_cmd PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
   PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_status rs_threads rs_utf8 rs_version)

@@ -10,7 +10,6 @@
 
 #include "decision.h"
 #include "jsonwrite/jsonwrite.h"
-#include "threads/threads.h"
 
 namespace cmd {
 namespace {
@@ -166,92 +165,22 @@ std::size_t Plan::MostBytes(std::size_t rows, std::size_t text_bytes) const {
   return pieces + text_bytes * 6;
 }
 
-failure::Status Plan::Render(Checks& checks, std::span<memory::Buffer> buffers, std::size_t chunk,
-                             const Write& write) const {
+void Plan::Render(Checks& checks, WritePool& pool, std::size_t chunk) const {
   // Rows and input go back in steps of this many rows.
   constexpr std::size_t kReleaseEvery = 8192;
-  memory::Buffer& out = buffers.front();
-  // The pieces handed on wait in the other buffers, each written in turn on
-  // the queue's thread while the next ones are rendered. Each buffer's
-  // write has its status, read once the piece is waited for; after a failed
-  // write (or one that threw: memory ran out) the queue writes no more.
-  const std::span<memory::Buffer> waiting = buffers.subspan(1, std::min(buffers.size() - 1, kWaitingPieces));
-  // What every write needs; `stopped` is the queue thread's own.
-  struct Writing {
-    const Write* write;
-    bool stopped = false;
-  } writing{&write};
-  struct Piece {
-    memory::Buffer* text;
-    failure::Status status;
-  };
-  std::array<Piece, kWaitingPieces> pieces;
-  for (std::size_t i = 0; i < waiting.size(); ++i) {
-    pieces[i].text = &waiting[i];
-  }
-  std::optional<threads::Queue> queue;
-  if (!waiting.empty()) {
-    queue.emplace();
-    if (!queue->started()) {
-      queue.reset();
-    }
-  }
-  std::size_t pushed = 0;
-  std::size_t checked = 0;
-  failure::Status written;
-  // Waits for the writes of the first `count` pieces and takes the first
-  // failure among them.
-  const auto wait_for = [&](std::size_t count) {
-    const bool completed = queue->WaitFor(count);
-    for (; checked < count; ++checked) {
-      failure::Status status = std::exchange(pieces[checked % waiting.size()].status, {});
-      if (written && !status) {
-        written = std::move(status);
-      }
-    }
-    if (written && !completed) {
-      written = std::unexpected(failure::Failure{failure::kOutOfMemory});
-    }
-  };
-  const auto flush = [&] {
-    if (written && out.size() > 0) {
-      if (!queue) {
-        written = write(out.view());
-      } else {
-        // The buffer whose piece was handed on `waiting.size()` pieces ago
-        // is free once that piece is written.
-        Piece& piece = pieces[pushed % waiting.size()];
-        if (pushed >= waiting.size()) {
-          wait_for(pushed - waiting.size() + 1);
-        }
-        if (written) {
-          std::swap(out, *piece.text);
-          // Two pointers, which a std::function keeps without allocating.
-          queue->Push([w = &writing, p = &piece] {
-            if (!w->stopped) {
-              w->stopped = true;
-              p->status = (*w->write)(p->text->view());
-              w->stopped = !p->status;
-            }
-          });
-          ++pushed;
-        }
-      }
-    }
-    out.Clear();
-  };
-  const std::function<void()> spill = flush;
-  // A piece of the plan, after writing out what the buffer holds when it
+  memory::Buffer& out = pool.out();
+  const std::function<void()> spill = [&pool] { pool.Flush(); };
+  // A piece of the plan, after handing on what the buffer holds when it
   // has no room for it.
   const auto append = [&](std::string_view piece) {
     if (out.capacity() - out.size() < piece.size()) {
-      flush();
+      pool.Flush();
     }
     out.Append(piece);
   };
   const std::size_t n = checks.size();
   append(head_);
-  for (std::size_t row = 0; row < n && written; ++row) {
+  for (std::size_t row = 0; row < n && pool.ok(); ++row) {
     if (row > 0) {
       append(between_[checks.Flag(row - 1, kExpected) ? 1 : 0]);
       if (row % kReleaseEvery == 0) {
@@ -263,21 +192,18 @@ failure::Status Plan::Render(Checks& checks, std::span<memory::Buffer> buffers, 
         append(inner_[i - 1]);
       }
       // Texts from the decoder are valid UTF-8. They are escaped a slice at
-      // a time, writing out first where the buffer has no room for one.
+      // a time, handing on first what the buffer holds when it has no room
+      // for one.
       (void)jsonwrite::AppendQuoted(out, checks.Cell(row, slots_[i]), spill);
     }
     if (out.size() >= chunk) {
-      flush();
+      pool.Flush();
     }
   }
-  if (written) {
+  if (pool.ok()) {
     append(tail_[checks.Flag(n - 1, kExpected) ? 1 : 0]);
-    flush();
+    pool.Flush();
   }
-  if (queue) {
-    wait_for(pushed);
-  }
-  return written;
 }
 
 }  // namespace cmd

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +12,9 @@
 #include "cmd/convert.h"
 #include "failure/failure.h"
 #include "memory/memory.h"
+#include "write_pool.h"
 
 namespace cmd {
-
-// The most pieces that wait to be written while the next is rendered.
-inline constexpr std::size_t kWaitingPieces = 2;
 
 class Plan {
  public:
@@ -37,16 +34,12 @@ class Plan {
   // The most bytes a document of `rows` rows can take whose texts together
   // are `text_bytes` long (each escaped into at most six bytes a byte).
   std::size_t MostBytes(std::size_t rows, std::size_t text_bytes) const;
-  // Renders the document of `checks` (at least one row) into the first of
-  // `buffers`, each of which has Room(chunk), and hands it to `write`
-  // whenever a row ends with `chunk` bytes or more (and within a cell too
-  // long for the room), giving back the memory of the rows behind it. With
-  // more buffers (up to 1 + kWaitingPieces are used), the pieces are
-  // written in order on a thread of their own while the next ones are
-  // rendered into the others. Allocates nothing but that thread's queue:
-  // only `write` can fail, and then the rendering stops with its failure.
-  failure::Status Render(Checks& checks, std::span<memory::Buffer> buffers, std::size_t chunk,
-                         const Write& write) const;
+  // Renders the document of `checks` (at least one row) into the pool's
+  // buffer, each of whose buffers has Room(chunk), and hands it on whenever
+  // a row ends with `chunk` bytes or more (and within a cell too long for
+  // the room), giving back the memory of the rows behind it. Allocates
+  // nothing: only the pool's writes can fail, and then the rendering stops.
+  void Render(Checks& checks, WritePool& pool, std::size_t chunk) const;
 
  private:
   bool Cut(std::string_view text, bool first, bool second, const std::string& marker);

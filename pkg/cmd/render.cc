@@ -51,7 +51,9 @@ failure::Status RenderRows(DecisionRows& decisions, const Write& write, std::siz
       return std::unexpected(failure::Failure{failure::kOutOfMemory});
     }
   }
-  return plan.Render(checks, std::span(buffers).first(used), chunk, write);
+  WritePool pool{std::span(buffers).first(used), write};
+  plan.Render(checks, pool, chunk);
+  return pool.Finish();
 }
 
 }  // namespace cmd
