@@ -13,6 +13,7 @@ file(GLOB_RECURSE sources RELATIVE ${DIR} ${DIR}/*.pb.cc)
 list(SORT sources)
 set(includes "")
 set(tables "")
+set(table_list "")
 foreach(source ${sources})
   file(READ ${DIR}/${source} text)
   string(REGEX MATCH "\n[^\n]*static ::_pbi::AddDescriptorsRunner [a-z0-9_]+\\(&(descriptor_table_[A-Za-z0-9_]+)\\);"
@@ -26,10 +27,14 @@ foreach(source ${sources})
   string(REGEX REPLACE "\\.cc$" ".h" header ${source})
   string(APPEND includes "#include \"${header}\"\n")
   string(APPEND tables "  ::google::protobuf::internal::AssignDescriptors(&${table});\n")
+  string(APPEND table_list "      &${table},\n")
 endforeach()
 file(WRITE ${DIR}/registry.cc
 "// Written by the build (cmake/register_on_use.cmake).
 #include \"schema/registry.h\"
+
+#include <algorithm>
+#include <set>
 
 ${includes}
 namespace schema {
@@ -46,6 +51,26 @@ const google::protobuf::DescriptorPool* Registry() {
   static const bool registered = RegisterAll();
   (void)registered;
   return google::protobuf::DescriptorPool::generated_pool();
+}
+
+std::vector<std::string> FilesAdded() {
+  std::vector<std::string> added;
+  std::set<const ::google::protobuf::internal::DescriptorTable*> seen;
+  std::vector<const ::google::protobuf::internal::DescriptorTable*> next = {
+${table_list}  };
+  while (!next.empty()) {
+    const auto* table = next.back();
+    next.pop_back();
+    if (!seen.insert(table).second) {
+      continue;
+    }
+    if (table->is_initialized) {
+      added.emplace_back(table->filename);
+    }
+    next.insert(next.end(), table->deps, table->deps + table->num_deps);
+  }
+  std::sort(added.begin(), added.end());
+  return added;
 }
 
 }  // namespace schema

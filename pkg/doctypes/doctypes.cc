@@ -1,5 +1,8 @@
 #include "doctypes/doctypes.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <google/protobuf/arena.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
@@ -20,15 +23,26 @@ struct Types {
   google::protobuf::DescriptorPool pool;
   google::protobuf::DynamicMessageFactory factory{&pool};
 
+  // The build checked that the set parses and builds (generate.cc), so a
+  // set that does not here is a broken program, which stops at once rather
+  // than convert through another pool.
   Types(const unsigned char* data, std::size_t size) {
     // On an arena: the set is dropped once built.
     google::protobuf::Arena arena;
     auto* set = google::protobuf::Arena::CreateMessage<google::protobuf::FileDescriptorSet>(&arena);
-    if (set->ParseFromArray(data, static_cast<int>(size))) {
-      for (const auto& file : set->file()) {
-        (void)pool.BuildFile(file);
+    if (!set->ParseFromArray(data, static_cast<int>(size))) {
+      Broken();
+    }
+    for (const auto& file : set->file()) {
+      if (pool.BuildFile(file) == nullptr) {
+        Broken();
       }
     }
+  }
+
+  [[noreturn]] static void Broken() {
+    (void)std::fputs("ruleshift: the document types built into this program do not build\n", stderr);
+    std::abort();
   }
 };
 

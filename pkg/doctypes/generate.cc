@@ -184,6 +184,19 @@ google::protobuf::FileDescriptorSet SetOf(const Descriptor* root) {
   return set;
 }
 
+// Whether every file of `set` builds in a pool of its own, as a run builds
+// them: a set that does not fails the build, not a run.
+bool Builds(const google::protobuf::FileDescriptorSet& set) {
+  google::protobuf::DescriptorPool pool;
+  for (const FileDescriptorProto& file : set.file()) {
+    if (pool.BuildFile(file) == nullptr) {
+      std::cerr << "generate: the document types' file " << file.name() << " does not build\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 // `set` as the C++ array `name`.
 bool Write(std::ostream& out, const char* name, const google::protobuf::FileDescriptorSet& set) {
   std::string bytes;
@@ -214,6 +227,9 @@ int main(int argc, char** argv) {
          "// of the decision documents.\n";
   const auto checks = SetOf(tolmar::ruleshift::api::CheckAssertions::descriptor());
   const auto decisions = SetOf(tolmar::ruleshift::api::DecisionAssertions::descriptor());
+  if (!Builds(checks) || !Builds(decisions)) {
+    return 1;
+  }
   if (!Write(out, "kCheckTypes", checks) || !Write(out, "kDecisionTypes", decisions)) {
     std::cerr << "generate: a set does not serialize\n";
     return 1;

@@ -854,8 +854,9 @@ TEST(Signals, ThatEndTheProgramFailTheRun) {
 
 namespace {
 
-// The shipped binary registers every schema type at start-up: a bracketed key
-// naming one is resolved in its registry, so the decoder reports the kind.
+// Every schema type is in the shipped binary's registry, which a bracketed
+// key naming one reaches (its files register then, not at start-up), so the
+// decoder reports the kind.
 TEST(Registry, EveryTypeIsRegisteredInTheBinary) {
   const std::vector<std::string> messages = {"tolmar.ruleshift.api.CheckAssertion",
                                              "tolmar.ruleshift.api.CheckAssertions",
