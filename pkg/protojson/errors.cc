@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include <algorithm>
 #include <string>
 
 #include "utf8/utf8.h"
@@ -8,46 +9,24 @@ namespace protojson::internal {
 namespace {
 
 // The line counts line feeds; the column counts characters since the last
-// one, each invalid byte as one. Overwritten stretches count as written.
-std::string LineColumn(std::string_view input, const memory::Array<Overwritten>& overwritten, std::size_t pos) {
-  std::size_t line = 1;
-  std::size_t runes = 0;  // since the last line feed
-  const auto count = [&](std::size_t from, std::size_t to) {
-    const std::string_view part = input.substr(from, to - from);
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      if (part[i] == '\n') {
-        ++line;
-        line_start = i + 1;
-        runes = 0;
-      }
-    }
-    runes += utf8::RuneCount(part.substr(line_start));
-  };
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < overwritten.size(); ++i) {
-    const Overwritten stretch = overwritten[i];
-    if (stretch.end > pos) {
-      break;
-    }
-    count(at, stretch.begin);
-    runes += stretch.runes;
-    at = stretch.end;
-  }
-  count(at, pos);
-  const std::size_t column = 1 + runes;
+// one, each invalid byte as one.
+std::string LineColumn(std::string_view input, std::size_t pos) {
+  const std::string_view before = input.substr(0, pos);
+  const std::size_t last_feed = before.rfind('\n');
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = last_feed == std::string_view::npos ? 0 : last_feed + 1;
+  const std::size_t column = 1 + utf8::RuneCount(before.substr(line_start));
   std::string text = std::to_string(line);
   text += ':';
   text += std::to_string(column);
   return text;
 }
 
-failure::Failure WithPrefix(std::string_view lead, std::string_view input,
-                            const memory::Array<Overwritten>& overwritten, std::size_t pos, std::string_view detail) {
+failure::Failure WithPrefix(std::string_view lead, std::string_view input, std::size_t pos, std::string_view detail) {
   std::string text(kPrefix);
   text += lead;
   text += "(line ";
-  text += LineColumn(input, overwritten, pos);
+  text += LineColumn(input, pos);
   text += "): ";
   text += detail;
   return failure::Failure{std::move(text)};
@@ -65,14 +44,12 @@ failure::Failure OutOfMemory() {
   return WithoutPosition(failure::kOutOfMemory);
 }
 
-failure::Failure SyntaxError(std::string_view input, const memory::Array<Overwritten>& overwritten, std::size_t pos,
-                             std::string_view detail) {
-  return WithPrefix("syntax error ", input, overwritten, pos, detail);
+failure::Failure SyntaxError(std::string_view input, std::size_t pos, std::string_view detail) {
+  return WithPrefix("syntax error ", input, pos, detail);
 }
 
-failure::Failure FieldError(std::string_view input, const memory::Array<Overwritten>& overwritten, std::size_t pos,
-                            std::string_view detail) {
-  return WithPrefix("", input, overwritten, pos, detail);
+failure::Failure FieldError(std::string_view input, std::size_t pos, std::string_view detail) {
+  return WithPrefix("", input, pos, detail);
 }
 
 }  // namespace protojson::internal

@@ -632,11 +632,9 @@ void Lexer::Resume(const Lexer& stretch) {
   depth_left_ = stretch.depth_left_;
 }
 
-std::string_view Lexer::UnescapeInPlace(std::size_t begin, std::size_t size, char* input) {
-  const std::string_view written = orig_.substr(begin, size);
+std::string_view Lexer::UnescapeInPlace(char* input, std::size_t begin, std::size_t size) {
   char* at = input + begin;
-  overwritten_.Push(Overwritten{begin, begin + size, utf8::RuneCount(written)});
-  return {at, Unescape(written, at)};
+  return {at, Unescape(std::string_view(at, size), at)};
 }
 
 }  // namespace protojson::internal

@@ -153,16 +153,12 @@ class Lexer {
   // or, when escaped, its decoding in the lexer's buffer, which the next
   // call reuses (and gives back first when it grew past kKeptBuffer).
   std::string_view Text(const Token& token) { return token.escaped ? EscapedText(token) : token.str; }
-  // Writes the decoded text of the escaped string `token` over its own
-  // escaped form, which is never shorter, and yields it. `input` is this
-  // lexer's input, writable. Failures after it still show positions as the
-  // text was written.
-  std::string_view UnescapeInPlace(const Token& token, char* input) {
-    return UnescapeInPlace(token.pos + 1, token.str.size(), input);
-  }
-  // The same for the escaped text of `size` bytes at `begin`, just past its
-  // opening quote: a string token this lexer's input holds there.
-  std::string_view UnescapeInPlace(std::size_t begin, std::size_t size, char* input);
+  // Writes the decoded text of the escaped text of `size` bytes at `begin`
+  // of `input`, just past its opening quote, over that escaped form, which
+  // is never shorter, and yields it: for a string token that a lexer of
+  // `input` read there (and so checked), once nothing reads the input as
+  // written any more.
+  static std::string_view UnescapeInPlace(char* input, std::size_t begin, std::size_t size);
   // The offset of the input not yet read (a peeked token counts as read).
   std::size_t Offset() const { return in_; }
 
@@ -178,18 +174,16 @@ class Lexer {
            stack_[0] == kObjectOpen && stack_[1] == kArrayOpen && depth_left_ == kMaxDepth - 1;
   }
   // Goes on from where `stretch`, which started where this lexer stands
-  // (AtTopListElement), stopped. Texts decoded in place since are this
-  // lexer's to record (UnescapeInPlace), in input order.
+  // (AtTopListElement), stopped.
   void Resume(const Lexer& stretch);
 
   // A syntax or field error at byte `pos` of this lexer's input. A
-  // stretch's lexer only says that it failed: its failures are never shown,
-  // and the input before it may be written over meanwhile.
+  // stretch's lexer only says that it failed: its failures are never shown.
   failure::Failure SyntaxError(std::size_t pos, std::string_view detail) const {
-    return in_stretch_ ? failure::Failure{} : internal::SyntaxError(orig_, overwritten_, pos, detail);
+    return in_stretch_ ? failure::Failure{} : internal::SyntaxError(orig_, pos, detail);
   }
   failure::Failure FieldError(std::size_t pos, std::string_view detail) const {
-    return in_stretch_ ? failure::Failure{} : internal::FieldError(orig_, overwritten_, pos, detail);
+    return in_stretch_ ? failure::Failure{} : internal::FieldError(orig_, pos, detail);
   }
   // "unexpected token <tok as written>" at the token.
   failure::Failure UnexpectedToken(const Token& tok) const;
@@ -262,8 +256,6 @@ class Lexer {
   failure::Failure error_;
   // Text(): the decoding of the last escaped text asked for.
   std::string buffer_;
-  // The texts that UnescapeInPlace wrote over, in input order.
-  memory::Array<Overwritten> overwritten_;
 };
 
 }  // namespace protojson::internal

@@ -71,9 +71,10 @@ struct Layout {
   std::size_t flag_columns = 0;
 };
 
-// An escaped text of a stretch's cell, decoded once the stretch is taken
-// over: a stretch's walk may have begun inside a string, so it writes
-// nothing into the input.
+// An escaped text of a cell, decoded over its own escaped form once the
+// whole document has been read: nothing is written into the input while a
+// walk may still read it (a stretch's walk may have begun inside a string),
+// and a failure shows positions in the input as it was written.
 struct Deferred {
   std::size_t cell;   // among the part's texts
   std::size_t begin;  // of the escaped text, just past its opening quote
@@ -110,14 +111,11 @@ class RowSink {
  public:
   using Ref = int;  // a node of the layout; kOff for messages off its ways
 
-  // `input` is the document's text, writable: escaped texts of cells are
-  // decoded over their own escaped forms, or, with `deferred`, kept there
-  // for later.
-  RowSink(const Layout& layout, Part* part, char* input, memory::Array<Deferred>* deferred = nullptr,
-          TakeOvers* take_overs = nullptr)
+  // The escaped texts of the part's cells go into `deferred`, to be
+  // decoded once the document has been read.
+  RowSink(const Layout& layout, Part* part, memory::Array<Deferred>* deferred, TakeOvers* take_overs = nullptr)
       : layout_(layout),
         part_(part),
-        input_(input),
         deferred_(deferred),
         take_overs_(take_overs),
         texts_(layout.text_columns),
@@ -144,13 +142,16 @@ class RowSink {
       part_->ends.Push(end);
     }
   }
-  [[gnu::always_inline]] void Text(Ref message, const Field& field, const Token& token, Lexer& lexer) {
+  [[gnu::always_inline]] void Text(Ref message, const Field& field, const Token& token, Lexer& /*lexer*/) {
     const Cell* cell = CellOf(message, field);
     if (cell == nullptr || cell->flag) {
       return;
     }
     const auto slot = static_cast<std::size_t>(cell->slot);
-    texts_[slot] = token.escaped ? Unescape(slot, token, lexer) : token.str;
+    texts_[slot] = token.str;
+    if (token.escaped) {
+      Defer(slot, token);
+    }
   }
 
   void Flag(Ref message, const Field& field, bool value) {
@@ -173,14 +174,14 @@ class RowSink {
     return cell.slot < 0 ? nullptr : &cell;
   }
 
-  // The escaped text of a cell, decoded where it was written: the document
-  // is read forwards, so nothing reads the escaped form again, and the
-  // input is then all the memory the text takes.
-  [[gnu::noinline]] std::string_view Unescape(std::size_t slot, const Token& token, Lexer& lexer);
+  // The escaped text of a cell, kept as written until it is decoded where
+  // it was written: the input is then all the memory the text takes.
+  [[gnu::noinline]] void Defer(std::size_t slot, const Token& token) {
+    deferred_->Push(Deferred{part_->ends.size() * layout_.text_columns + slot, token.pos + 1, token.str.size()});
+  }
 
   const Layout& layout_;
   Part* part_;
-  char* input_;
   memory::Array<Deferred>* deferred_;
   TakeOvers* take_overs_;
   // Elements of lists other than the rows' until the main walk next tells
@@ -204,12 +205,11 @@ namespace {
 // than its row's few views), except where elements are nearly empty and
 // escapes abound.
 struct alignas(64) Stretch {
-  Stretch(const RowShape& shape, const Layout& layout, std::string_view text, char* input, std::size_t begin_at,
-          std::size_t end_at)
+  Stretch(const RowShape& shape, const Layout& layout, std::string_view text, std::size_t begin_at, std::size_t end_at)
       : begin(begin_at),
         end(end_at),
         slack((std::min(end_at, text.size()) - begin_at) / 8),
-        sink(layout, &part, input, &deferred),
+        sink(layout, &part, &deferred),
         walk(text, sink, shape.registry) {
     walk.lexer().OnProgress([](void* self, std::size_t /*pos*/) { return !static_cast<Stretch*>(self)->stop; }, this);
     worker = std::make_unique<threads::Worker>([this, &shape] {
@@ -287,7 +287,10 @@ std::vector<std::size_t> StretchBegins(std::string_view in, const Split& split) 
 // The stretches ahead of the main walk, in document order.
 class TakeOvers {
  public:
-  TakeOvers(std::vector<Part>& parts, char* input) : parts_(parts), input_(input) {}
+  // Taken-over stretches add their parts to `parts`, and their escaped
+  // cells to `deferred`, a list for each part.
+  TakeOvers(std::vector<Part>& parts, std::vector<memory::Array<Deferred>>& deferred)
+      : parts_(parts), deferred_(deferred) {}
   ~TakeOvers() { StopAll(); }
   TakeOvers(const TakeOvers&) = delete;
   TakeOvers& operator=(const TakeOvers&) = delete;
@@ -298,14 +301,15 @@ class TakeOvers {
   }
   // The stretches that begin before `end` will not be taken over: their
   // workers stop and end, and their memory goes back. So it is once the main
-  // walk is about to write the input before `end` (the workers may still
-  // read it), and once it has read there elsewhere than at an element of
-  // the top-level list (those stretches began where no element does).
+  // walk has read there elsewhere than at an element of the top-level list
+  // (those stretches began where no element does).
   void DropBefore(std::size_t end) {
     while (next_ < begins_.size() && begins_[next_] < end) {
       Drop();
     }
   }
+  // The escaped cells of the part TakeOver last yielded.
+  memory::Array<Deferred>* LastDeferred() { return &deferred_.back(); }
   // The main walk has ended: the stretches it did not reach stop, all at
   // once, and go.
   void StopAll() {
@@ -318,9 +322,9 @@ class TakeOvers {
   }
 
   // The main walk stands at an element of the top-level list: when a
-  // stretch begins there and was read, its rows become the next part, its
-  // escaped cells are decoded, and `lexer` goes on from where it stopped.
-  // Yields the part the main walk fills from then on, or null.
+  // stretch begins there and was read, its rows become the next part, with
+  // its escaped cells, and `lexer` goes on from where it stopped. Yields
+  // the part the main walk fills from then on, or null.
   Part* TakeOver(Lexer& lexer) {
     // Only the main walk's own memory is read here until a stretch is due:
     // the stretches' are being written by their workers.
@@ -340,13 +344,10 @@ class TakeOvers {
     if (!stretch->Usable()) {
       return nullptr;
     }
-    for (std::size_t i = 0; i < stretch->deferred.size(); ++i) {
-      const Deferred d = stretch->deferred[i];
-      DropBefore(d.begin + d.size);
-      stretch->part.texts.Set(d.cell, lexer.UnescapeInPlace(d.begin, d.size, input_));
-    }
     lexer.Resume(stretch->walk.lexer());
     parts_.push_back(std::move(stretch->part));
+    deferred_.push_back(std::move(stretch->deferred));
+    deferred_.emplace_back();
     return &parts_.emplace_back();
   }
 
@@ -358,22 +359,11 @@ class TakeOvers {
   }
 
   std::vector<Part>& parts_;
-  char* input_;
+  std::vector<memory::Array<Deferred>>& deferred_;
   std::vector<std::unique_ptr<Stretch>> stretches_;
   std::vector<std::size_t> begins_;  // each stretch's
   std::size_t next_ = 0;
 };
-
-std::string_view RowSink::Unescape(std::size_t slot, const Token& token, Lexer& lexer) {
-  if (deferred_ != nullptr) {
-    deferred_->Push(Deferred{part_->ends.size() * layout_.text_columns + slot, token.pos + 1, token.str.size()});
-    return token.str;
-  }
-  if (take_overs_ != nullptr) {
-    take_overs_->DropBefore(token.pos + 1 + token.str.size());
-  }
-  return lexer.UnescapeInPlace(token, input_);
-}
 
 bool RowSink::TakeOver(Ref parent, const Field& field, Lexer& lexer) {
   if (take_overs_ == nullptr) {
@@ -391,6 +381,7 @@ bool RowSink::TakeOver(Ref parent, const Field& field, Lexer& lexer) {
     return false;
   }
   part_ = next;
+  deferred_ = take_overs_->LastDeferred();
   return true;
 }
 
@@ -419,16 +410,19 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape, Sp
         const Layout layout(shape);
         Rows rows;
         std::vector<Part>& parts = RowsBuilder::Parts(rows);
-        // The parts of the stretches and the main walk's own go here; room
-        // for all of them, so that none moves while a sink fills it.
+        // The parts of the stretches and the main walk's own go here, and
+        // beside each the escaped texts of its cells; room for all of them,
+        // so that none moves while a sink fills it.
         const std::vector<std::size_t> begins = StretchBegins(input.view(), split);
         parts.reserve(2 * begins.size() + 1);
-        TakeOvers take_overs(parts, input.data());
+        std::vector<memory::Array<Deferred>> deferred;
+        deferred.reserve(parts.capacity());
+        TakeOvers take_overs(parts, deferred);
         for (std::size_t k = 0; k < begins.size(); ++k) {
           const std::size_t end = k + 1 < begins.size() ? begins[k + 1] : std::string_view::npos;
-          take_overs.Add(std::make_unique<Stretch>(shape, layout, input.view(), input.data(), begins[k], end));
+          take_overs.Add(std::make_unique<Stretch>(shape, layout, input.view(), begins[k], end));
         }
-        RowSink sink(layout, &parts.emplace_back(), input.data(), nullptr, &take_overs);
+        RowSink sink(layout, &parts.emplace_back(), &deferred.emplace_back(), &take_overs);
         internal::Walk<RowSink> walk(input.view(), sink, shape.registry);
         if (!begins.empty()) {
           walk.lexer().OnProgress(
@@ -442,6 +436,15 @@ failure::Result<Rows> DecodeRows(memory::Buffer input, const RowShape& shape, Sp
         take_overs.StopAll();
         if (!walked) {
           return std::unexpected(std::move(walked.error()));
+        }
+        // Every walk has ended: the escaped texts are decoded where they
+        // were written, part after part, each part's list freed as it goes.
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+          for (std::size_t k = 0; k < deferred[i].size(); ++k) {
+            const Deferred d = deferred[i][k];
+            parts[i].texts.Set(d.cell, Lexer::UnescapeInPlace(input.data(), d.begin, d.size));
+          }
+          deferred[i] = {};
         }
         RowsBuilder::Finish(rows, layout, std::move(input));
         return rows;

@@ -17,7 +17,9 @@
 // `lexer` now stands where that walk stopped.
 // Text and Flag receive list elements too (Field::repeated tells). A sink
 // reads the text with lexer.Text(token), or, for an escaped text it keeps,
-// lexer.UnescapeInPlace; a text no sink reads is checked and never decoded.
+// decodes it once every walk of the input has ended
+// (Lexer::UnescapeInPlace); a text no sink reads is checked and never
+// decoded.
 #pragma once
 
 #include <atomic>
