@@ -54,7 +54,7 @@ if(NOT CMAKE_CROSSCOMPILING)
 
   # JSON Schemas of both documents, from the message descriptors.
   ruleshift_generator(jsonschema jsonschema/generate.cc "Writing the JSON Schemas"
-    LIBRARIES rs_jsonwrite rs_memory schema_headers
+    LIBRARIES rs_join rs_jsonwrite rs_memory schema_headers
     OUTPUTS ${JSON_SCHEMAS})
 endif()
 

@@ -12,6 +12,10 @@ add_library(rs_failure INTERFACE)
 target_include_directories(rs_failure INTERFACE ${CMAKE_SOURCE_DIR}/pkg/failure/include)
 add_library(rs_wordscan INTERFACE)
 target_include_directories(rs_wordscan INTERFACE ${CMAKE_SOURCE_DIR}/pkg/wordscan/include)
+add_library(rs_join INTERFACE)
+target_include_directories(rs_join INTERFACE ${CMAKE_SOURCE_DIR}/pkg/join/include)
+add_library(rs_smallsort INTERFACE)
+target_include_directories(rs_smallsort INTERFACE ${CMAKE_SOURCE_DIR}/pkg/smallsort/include)
 ruleshift_library(rs_utf8 utf8 pkg/utf8/utf8.cc)
 # Which code points quoted texts show as they are comes from the Unicode
 # Character Database that Debian's unicode-data package installs.
@@ -66,7 +70,7 @@ endif()
 ruleshift_library(rs_args args pkg/args/args_${RULESHIFT_PLATFORM}.cc pkg/args/split.cc)
 target_link_libraries(rs_args PRIVATE rs_utf8)
 ruleshift_library(rs_cli cli pkg/cli/cli.cc)
-target_link_libraries(rs_cli PUBLIC rs_failure PRIVATE rs_quote rs_utf8)
+target_link_libraries(rs_cli PUBLIC rs_failure PRIVATE rs_join rs_quote rs_utf8)
 ruleshift_library(rs_version version pkg/version/version.cc)
 target_link_libraries(rs_version PRIVATE rs_procctx)
 target_compile_definitions(rs_version PRIVATE
@@ -79,7 +83,7 @@ ruleshift_library(rs_jsonwrite jsonwrite pkg/jsonwrite/jsonwrite.cc)
 target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8 rs_wordscan)
 ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/kinds.cc pkg/protojson/lexer.cc pkg/protojson/decode.cc
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
-target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_quote rs_threads rs_utf8 rs_wordscan)
+target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_quote rs_smallsort rs_threads rs_utf8 rs_wordscan)
 # A file written by a program of the build machine, NAME/NAME.inc from
 # SOURCE, the target NAME standing for it; its path goes into the variable
 # OUT. A cross or fuzzing build has it from its half on the build machine
@@ -124,7 +128,7 @@ ruleshift_library(rs_cmd cmd pkg/cmd/convert.cc pkg/cmd/load.cc pkg/cmd/transfor
   pkg/cmd/plan.cc pkg/cmd/render.cc pkg/cmd/write_pool.cc pkg/cmd/persist.cc)
 target_include_directories(rs_cmd PUBLIC ${CMAKE_BINARY_DIR}/pkg/cmd/include)
 target_link_libraries(rs_cmd PUBLIC schema_headers rs_cli rs_failure rs_memory rs_procctx rs_protojson
-  PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_status rs_threads rs_utf8 rs_version)
+  PRIVATE rs_doctypes rs_fileio rs_jsonwrite rs_resource rs_smallsort rs_status rs_threads rs_utf8 rs_version)
 
 # Test support: what tests, fuzzers and benchmarks need of the packages'
 # insides, behind headers of their own (pkg/<name>/testing/include).

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "join/join.h"
 #include "jsonwrite/jsonwrite.h"
 #include "memory/memory.h"
 #include "ruleshift.pb.h"
@@ -45,17 +46,6 @@ std::string Quote(const std::string& text) {
   memory::Buffer out;
   jsonwrite::AppendQuoted(out, text);
   return std::string(out.view());
-}
-
-std::string Join(const std::vector<std::string>& items, std::string_view separator = ", ") {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      out += separator;
-    }
-    out += items[i];
-  }
-  return out;
 }
 
 // The texts one after another. (Built by appending: g++ 12 warns falsely
@@ -159,7 +149,7 @@ class Writer {
       if (nullable) {
         names.emplace_back("null");
       }
-      return Cat({"{", Type("string", nullable), ", \"enum\": [", Join(names), "]}"});
+      return Cat({"{", Type("string", nullable), ", \"enum\": [", join::Join(names, ", "), "]}"});
     }
     return "{}";
   }
@@ -221,13 +211,13 @@ class Writer {
     }
     std::string out =
         Cat({"{\n      ", Type("object", nullable_.contains(type->full_name())), ",\n      \"properties\": {\n"});
-    out += Join(properties, ",\n");
+    out += join::Join(properties, ",\n");
     out += "\n      }";
     if (!required.empty()) {
-      out += ",\n      \"required\": [" + Join(required) + "]";
+      out += ",\n      \"required\": [" + join::Join(required, ", ") + "]";
     }
     if (!rules.empty()) {
-      out += ",\n      \"allOf\": [\n        " + Join(rules, ",\n        ") + "\n      ]";
+      out += ",\n      \"allOf\": [\n        " + join::Join(rules, ",\n        ") + "\n      ]";
     }
     out += std::string(",\n      \"additionalProperties\": ") + (side_ == Side::kInput ? "true" : "false");
     return out + "\n    }";

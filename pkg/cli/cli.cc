@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "join/join.h"
 #include "quote/quote.h"
 #include "utf8/utf8.h"
 
@@ -106,18 +107,6 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     }
   }
   return row[y.size()];
-}
-
-// The items with `separator` between each two.
-std::string Join(const std::vector<std::string>& items, std::string_view separator) {
-  std::string joined;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      joined += separator;
-    }
-    joined += items[i];
-  }
-  return joined;
 }
 
 std::vector<std::string> Quoted(const std::vector<std::string>& texts) {
@@ -329,7 +318,7 @@ class Reader {
     if (offered.size() == 1) {
       message += ", did you mean " + quote::String(offered[0]) + "?";
     } else if (offered.size() > 1) {
-      message += ", did you mean one of " + Join(Quoted(offered), ", ") + "?";
+      message += ", did you mean one of " + join::Join(Quoted(offered), ", ") + "?";
     }
     return ParseError{message};
   }
@@ -379,7 +368,7 @@ std::optional<std::string> Validate(const App& app, const std::vector<const Flag
     }
     const std::string& value = values[f].text;
     if (std::find(flag.allowed.begin(), flag.allowed.end(), value) == flag.allowed.end()) {
-      return "--" + flag.long_name + " must be one of " + Join(Quoted(flag.allowed), ",") + " but got " +
+      return "--" + flag.long_name + " must be one of " + join::Join(Quoted(flag.allowed), ",") + " but got " +
              quote::String(value);
     }
   }
@@ -400,7 +389,7 @@ std::optional<std::string> Validate(const App& app, const std::vector<const Flag
       }
     }
     if (given.size() > 1) {
-      return Join(given, " and ") + " can't be used together";
+      return join::Join(given, " and ") + " can't be used together";
     }
   }
   return std::nullopt;

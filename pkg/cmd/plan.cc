@@ -10,6 +10,7 @@
 
 #include "decision.h"
 #include "jsonwrite/jsonwrite.h"
+#include "smallsort/smallsort.h"
 
 namespace cmd {
 namespace {
@@ -94,13 +95,9 @@ bool Plan::Cut(std::string_view text, bool first, bool second, const std::string
       }
       rows[static_cast<std::size_t>(row)].push_back({at, quoted.size(), c});
     }
-    // Four texts, in the order they show: sorted by insertion, which is far
-    // less code than std::sort (the WebAssembly module counts its bytes).
+    // Four texts, in the order they show.
     auto& found = rows[static_cast<std::size_t>(row)];
-    for (auto it = found.begin(); it != found.end(); ++it) {
-      std::rotate(std::upper_bound(found.begin(), it, *it, [](const Found& a, const Found& b) { return a.at < b.at; }),
-                  it, it + 1);
-    }
+    smallsort::Sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
   }
   if (rows[0].back().at > rows[1].front().at) {
     return false;

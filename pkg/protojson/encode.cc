@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "kinds.h"
 #include "protojson/protojson.h"
+#include "smallsort/smallsort.h"
 #include "utf8/utf8.h"
 
 namespace protojson {
@@ -93,14 +94,9 @@ class Encoder {
         layout.omitted_texts.push_back(f);
       }
     }
-    // A message's few fields by name (names differ), sorted by insertion,
-    // which is far less code than std::sort.
-    for (auto next = written.begin(); next != written.end(); ++next) {
-      std::rotate(
-          std::upper_bound(written.begin(), next, *next,
-                           [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); }),
-          next, next + 1);
-    }
+    // A message's few fields by name (names differ).
+    smallsort::Sort(written.begin(), written.end(),
+                    [](const FieldDescriptor* a, const FieldDescriptor* b) { return a->name() < b->name(); });
     for (const FieldDescriptor* f : written) {
       memory::Buffer quoted;
       jsonwrite::AppendQuoted(quoted, f->name());

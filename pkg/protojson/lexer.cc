@@ -203,7 +203,7 @@ bool Lexer::TakeColon(Token& tok) {
   return true;
 }
 
-bool Lexer::ReadMember(Token& tok, std::string_view expected, bool& known) {
+bool Lexer::ReadMember(Token& tok, std::string_view predicted_key, bool& predicted) {
   if (!peeked_ && !stack_.empty() && stack_.back() == kObjectOpen) {
     SkipSpace();
     const char* s = orig_.data();
@@ -216,11 +216,11 @@ bool Lexer::ReadMember(Token& tok, std::string_view expected, bool& known) {
     }
     // A key, as Next takes a string where no value may stand.
     if (in_ < n && s[in_] == '"' && (last_ & (kObjectOpen | kComma)) != 0) {
-      if (!expected.empty() && n - in_ >= expected.size() &&
-          wordscan::Same(s + in_, expected.data(), expected.size())) {
+      if (!predicted_key.empty() && n - in_ >= predicted_key.size() &&
+          wordscan::Same(s + in_, predicted_key.data(), predicted_key.size())) {
         // The string ParseString would find there, without escapes.
-        TakeString(in_, in_ + expected.size() - 1, 0, false, tok);
-        known = true;
+        TakeString(in_, in_ + predicted_key.size() - 1, 0, false, tok);
+        predicted = true;
       } else if (!ParseString(in_, tok)) {
         return false;
       }

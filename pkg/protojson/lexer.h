@@ -81,13 +81,14 @@ class Lexer {
   // is read; a list of objects adds no level of its own. Yields false when
   // the text or `member` failed, or the budget is spent.
   //
-  // `expected()` gives the key the visitor expects next as it was written
-  // where this lexer read it before, quotes included, or nothing: a string
-  // without escapes. When the text has those very bytes where a key is due,
-  // the key is taken without scanning it, with the same token (the scan of a
-  // string reads nothing beyond its closing quote), and `expected` is true.
-  template <typename Expected, typename Member>
-  [[gnu::always_inline]] bool Object(Expected&& expected, Member&& member) {
+  // `predicted_key()` gives the key the visitor predicts next as it was
+  // written where this lexer read it before, quotes included, or nothing:
+  // a string without escapes. When the text has those very bytes where a
+  // key is due, the key is taken without scanning it, with the same token
+  // (the scan of a string reads nothing beyond its closing quote), and
+  // `member` is told that the key was the predicted one.
+  template <typename PredictedKey, typename Member>
+  [[gnu::always_inline]] bool Object(PredictedKey&& predicted_key, Member&& member) {
     if (depth_left_ == 0) {
       return DepthExceeded();
     }
@@ -97,8 +98,8 @@ class Lexer {
       return false;
     }
     for (;;) {
-      bool known = false;
-      if (!ReadMember(tok, expected(), known)) {
+      bool predicted = false;
+      if (!ReadMember(tok, predicted_key(), predicted)) {
         return false;
       }
       if (tok.kind == kObjectClose) {
@@ -108,7 +109,7 @@ class Lexer {
       if (tok.kind != kName) {
         return FailUnexpected(tok);
       }
-      if (!member(tok, known)) {
+      if (!member(tok, predicted)) {
         return false;
       }
     }
@@ -196,7 +197,7 @@ class Lexer {
   // the comma before a member and its key are read without the general
   // dispatch, with the same outcome; a key written as `expected` (see
   // Object) sets `known`.
-  bool ReadMember(Token& tok, std::string_view expected, bool& known);
+  bool ReadMember(Token& tok, std::string_view predicted_key, bool& predicted);
   // After the string `tok` where no value may stand: the colon that makes
   // it a member's key (kName), and the white space after it.
   bool TakeColon(Token& tok);

@@ -51,12 +51,14 @@ struct Field {
 };
 
 // The fields of one message type, looked up as the mapping says: JSON names
-// first, then field names.
+// first, then field names. Each walk has tables of its own (Tables), which
+// it changes as it reads: what a field's message type is found as, and
+// which member came next.
 struct Table {
   const google::protobuf::Descriptor* descriptor = nullptr;
   std::vector<Field> fields;  // by index
   // The tables of the message types the fields hold, by index, found once.
-  mutable std::vector<const Table*> children;
+  std::vector<Table*> children;
   // The member that came next the last time, after each field (at its
   // index + 1; at 0, an object's first member): its key as written, quotes
   // included, and its field. The objects of a list mostly give their
@@ -66,7 +68,7 @@ struct Table {
     std::string quoted;
     const Field* field = nullptr;
   };
-  mutable std::vector<Next> next;
+  std::vector<Next> next;
 
   const Field* Find(std::string_view key) const {
     for (const Field& f : fields) {
@@ -88,10 +90,11 @@ struct Table {
   }
 };
 
-// The tables of one walk, made from the descriptors as the walk meets them.
+// The tables of one walk, made from the descriptors as the walk meets them,
+// and its alone: nothing else reads or writes them.
 class Tables {
  public:
-  const Table& Of(const google::protobuf::Descriptor* descriptor) {
+  Table& Of(const google::protobuf::Descriptor* descriptor) {
     auto [it, added] = by_type_.try_emplace(descriptor, nullptr);
     if (added) {
       Table& table = storage_.emplace_back();
@@ -107,8 +110,8 @@ class Tables {
     return *it->second;
   }
   // The table of the message type that `field` of `parent` holds.
-  const Table& Child(const Table& parent, const Field& field) {
-    const Table*& slot = parent.children[static_cast<std::size_t>(field.index)];
+  Table& Child(Table& parent, const Field& field) {
+    Table*& slot = parent.children[static_cast<std::size_t>(field.index)];
     if (slot == nullptr) {
       slot = &Of(field.descriptor->message_type());
     }
@@ -180,7 +183,7 @@ class Walk {
   bool Stretch(const google::protobuf::Descriptor* type, const google::protobuf::FieldDescriptor* list,
                std::size_t begin, std::size_t end, const std::atomic<bool>& stop, Full&& full) {
     lex_.StartInTopList(begin);
-    const Table& document = tables_.Of(type);
+    Table& document = tables_.Of(type);
     const Field& field = document.fields[static_cast<std::size_t>(list->index())];
     const Ref ref = sink_.Root();
     for (;;) {
@@ -230,7 +233,7 @@ class Walk {
         key.pos, "unable to resolve " + std::string(key.raw) + ": found wrong type: got " + kind + ", want extension"));
   }
 
-  bool MessageValue(const Table& table, Ref ref) {
+  bool MessageValue(Table& table, Ref ref) {
     SeenFields seen(table.fields.size());
     // Where in table.next the member due is: after the last field given.
     std::size_t after = 0;
@@ -238,17 +241,17 @@ class Walk {
     // inlined here: one member costs no call.
     return lex_.Object(
         [&]() __attribute__((always_inline)) { return std::string_view(table.next[after].quoted); },
-        [&](const Token& key, bool expected)
-            __attribute__((always_inline)) { return Member(table, ref, seen, key, expected, after); });
+        [&](const Token& key, bool predicted)
+            __attribute__((always_inline)) { return Member(table, ref, seen, key, predicted, after); });
   }
 
-  // The value of the member `key` of a message; `expected` when the key is
+  // The value of the member `key` of a message; `predicted` when the key is
   // the one table.next names at `after`, which then moves past the field.
-  [[gnu::always_inline]] bool Member(const Table& table, Ref ref, SeenFields& seen, const Token& key, bool expected,
+  [[gnu::always_inline]] bool Member(Table& table, Ref ref, SeenFields& seen, const Token& key, bool predicted,
                                      std::size_t& after) {
     Table::Next& next = table.next[after];
     const Field* field = nullptr;
-    if (expected) {
+    if (predicted) {
       field = next.field;
     } else {
       const std::string_view name = lex_.Text(key);
@@ -300,7 +303,7 @@ class Walk {
   }
 
   // One element of the list `field` of a message.
-  [[gnu::always_inline]] bool Element(const Table& table, const Field& field, Ref ref) {
+  [[gnu::always_inline]] bool Element(Table& table, const Field& field, Ref ref) {
     if (field.kind != FieldKind::kMessage) {
       return ScalarValue(field, ref);
     }

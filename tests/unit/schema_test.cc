@@ -7,6 +7,7 @@
 
 #include <google/protobuf/descriptor.pb.h>
 
+#include "instance_label.h"
 #include "ruleshift.pb.h"
 #include "schema/conventions.h"
 #include "schema/registry.h"
@@ -103,11 +104,7 @@ TEST(Schema, Presence) {
   EXPECT_EQ(request.policy_instance().name(), "");
   request.mutable_policy_instance();
   EXPECT_TRUE(request.has_policy_instance());
-  // The deprecated label is read on purpose: it must stay empty.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  EXPECT_EQ(request.policy_instance().instance_label(), "");
-#pragma GCC diagnostic pop
+  EXPECT_EQ(instance_label::Of(request.policy_instance()), "");
   const auto* field = request.GetDescriptor()->FindFieldByName("policy_instance");
   EXPECT_TRUE(field->has_optional_keyword());
   ASSERT_NE(field->containing_oneof(), nullptr);

@@ -7,6 +7,7 @@
 #include "cli/cli_testing.h"
 #include "cmd/convert.h"
 #include "cmd/convert_testing.h"
+#include "instance_label.h"
 #include "memory/memory.h"
 #include "protojson/rows.h"
 #include "resource/resource.h"
@@ -37,11 +38,7 @@ TEST(Transform, AbsentCheckReadsAsEmptyTexts) {
   EXPECT_EQ(request.resource_context().fields().size(), 3U);
   EXPECT_EQ(request.resource_context().fields().at("object_type").string_value(), "");
   EXPECT_TRUE(request.has_policy_instance());
-  // The deprecated label is read on purpose: it must stay empty.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  EXPECT_EQ(request.policy_instance().instance_label(), "");
-#pragma GCC diagnostic pop
+  EXPECT_EQ(instance_label::Of(request.policy_instance()), "");
 }
 
 TEST(Transform, IdentityTypes) {
