@@ -159,7 +159,7 @@ EMULATOR_RETRY=(--repeat until-pass:2)
 # through the npm packages' commands): the big documents, which the plain
 # runs of the same program and module convert; the tests named PREFIX and
 # theirs.
-ci_skips() { [[ -z ${CI:-} ]] || skips=(-E "^$1Huge[.]DocumentsThatFitInMemoryConvert\$"); }
+ci_skips() { [[ -z ${CI:-} ]] || skips=(-E "^${1-}Huge[.]DocumentsThatFitInMemoryConvert\$"); }
 
 # --- Building and testing a platform --------------------------------------------
 

@@ -26,9 +26,21 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/tools/user-readme.sh
   VERBATIM)
 add_custom_target(user_readme ALL DEPENDS ${CMAKE_BINARY_DIR}/README.txt)
-ruleshift_ship(archive FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION .)
+# The notices come from the program's link map (cmake/program.cmake), which
+# a sanitized build, never released, does not write.
+set(notices "")
+set(licenses "")
+if(NOT RULESHIFT_SANITIZE)
+  set(notices ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
+  if(NOT RULESHIFT_WASI)
+    set(licenses ${CMAKE_BINARY_DIR}/licenses)
+  endif()
+endif()
+ruleshift_ship(archive FILES ${CMAKE_BINARY_DIR}/README.txt ${notices} DESTINATION .)
+if(licenses)
+  ruleshift_ship(archive DIRECTORY ${licenses} DESTINATION .)
+endif()
 if(NOT RULESHIFT_WASI)
-  ruleshift_ship(archive DIRECTORY ${CMAKE_BINARY_DIR}/licenses DESTINATION .)
   ruleshift_ship(archive FILES ${schema_files} DESTINATION schemas)
 endif()
 if(WIN32)
@@ -82,11 +94,12 @@ else()
 for the `ruleshift` package.\n")
   ruleshift_ship(npm TARGETS ruleshift RUNTIME DESTINATION bin)
   ruleshift_ship(npm FILES ${CMAKE_BINARY_DIR}/npm/README.md DESTINATION .)
-  ruleshift_ship(npm DIRECTORY ${CMAKE_BINARY_DIR}/licenses DESTINATION .)
+  if(licenses)
+    ruleshift_ship(npm DIRECTORY ${licenses} DESTINATION .)
+  endif()
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/npm-package "${RULESHIFT_NPM_PACKAGE}\n")
-ruleshift_ship(npm FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt
-               ${CMAKE_BINARY_DIR}/npm/package.json DESTINATION .)
+ruleshift_ship(npm FILES ${CMAKE_SOURCE_DIR}/LICENSE ${notices} ${CMAKE_BINARY_DIR}/npm/package.json DESTINATION .)
 
 # The Debian package of the program, its manual page and schemas
 # (./build.sh package), made by CPack from what `cmake --install` installs.
