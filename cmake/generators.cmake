@@ -1,7 +1,7 @@
 # The manual page, the shell completions and the JSON Schemas, each written
-# at build time by a program of the build host (so not when cross-building),
-# and where each is installed.
-if(NOT CMAKE_CROSSCOMPILING)
+# at build time by a program of the build machine (in a cross or fuzzing
+# build, by its half there), and where each is installed.
+if(NOT RULESHIFT_NATIVE_DIR)
   # The manual page's footer shows the stamps: the version, and the day of the date.
   set(manpage_version "${RULESHIFT_VERSION}")
   if(NOT manpage_version)
@@ -27,41 +27,23 @@ if(NOT CMAKE_CROSSCOMPILING)
     VERBATIM)
   add_custom_target(manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/ruleshift.1 ${CMAKE_BINARY_DIR}/ruleshift.1.gz)
 
-  # A program of the build host, ruleshift_NAME from SOURCE, that writes
-  # OUTPUTS into the folder build/NAME; the target NAME stands for them.
-  function(ruleshift_generator name source comment)
-    cmake_parse_arguments(arg "" "" "LIBRARIES;OUTPUTS" ${ARGN})
-    add_executable(ruleshift_${name} ${source})
-    ruleshift_warnings(ruleshift_${name})
-    target_link_libraries(ruleshift_${name} PRIVATE ${arg_LIBRARIES})
-    ruleshift_link_schemas(ruleshift_${name})
-    list(TRANSFORM arg_OUTPUTS PREPEND ${CMAKE_BINARY_DIR}/${name}/)
-    add_custom_command(
-      OUTPUT ${arg_OUTPUTS}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${name}
-      COMMAND ruleshift_${name} ${CMAKE_BINARY_DIR}/${name}
-      DEPENDS ruleshift_${name}
-      COMMENT "${comment}"
-      VERBATIM)
-    add_custom_target(${name} ALL DEPENDS ${arg_OUTPUTS})
-  endfunction()
-
-  # Shell completions for bash, zsh and fish, and the web page's options,
-  # from the same flag table.
-  ruleshift_generator(completions completions/generate.cc "Writing the shell completions and the page's options"
-    LIBRARIES rs_cli rs_cmd rs_jsonwrite rs_memory
-    OUTPUTS ${COMPLETION_FILES})
-
-  # JSON Schemas of both documents, from the message descriptors.
-  ruleshift_generator(jsonschema jsonschema/generate.cc "Writing the JSON Schemas"
-    LIBRARIES rs_join rs_jsonwrite rs_memory schema_headers
-    OUTPUTS ${JSON_SCHEMAS})
 endif()
 
+# Shell completions for bash, zsh and fish, and the web page's options, from
+# the same flag table.
+ruleshift_generator(completions completions/generate.cc "Writing the shell completions and the page's options"
+  LIBRARIES rs_cli rs_cmd rs_jsonwrite rs_memory
+  OUTPUTS ${COMPLETION_FILES})
+
+# JSON Schemas of both documents, from the message descriptors.
+ruleshift_generator(jsonschema jsonschema/generate.cc "Writing the JSON Schemas"
+  LIBRARIES rs_join rs_jsonwrite rs_memory schema_headers
+  OUTPUTS ${JSON_SCHEMAS})
+
 # What the generators write is installed beside the program: from this
-# build, or, when cross-building, from its half on the build machine
-# (cmake/native.cmake; the texts do not depend on the platform).
-if(NOT CMAKE_CROSSCOMPILING)
+# build, or from its half on the build machine (cmake/native.cmake; the
+# texts do not depend on the platform).
+if(NOT RULESHIFT_NATIVE_DIR)
   set(generated ${CMAKE_BINARY_DIR})
 else()
   set(generated ${RULESHIFT_NATIVE_DIR})

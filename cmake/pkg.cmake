@@ -84,38 +84,40 @@ target_link_libraries(rs_jsonwrite PUBLIC rs_memory PRIVATE rs_utf8 rs_wordscan)
 ruleshift_library(rs_protojson protojson pkg/protojson/errors.cc pkg/protojson/kinds.cc pkg/protojson/lexer.cc pkg/protojson/decode.cc
   pkg/protojson/encode.cc pkg/protojson/rows.cc)
 target_link_libraries(rs_protojson PUBLIC rs_failure rs_jsonwrite rs_memory protobuf::libprotobuf PRIVATE rs_quote rs_smallsort rs_threads rs_utf8 rs_wordscan)
-# A file written by a program of the build machine, NAME/NAME.inc from
-# SOURCE, the target NAME standing for it; its path goes into the variable
-# OUT. A cross or fuzzing build has it from its half on the build machine
-# (cmake/native.cmake).
-function(ruleshift_host_file out name source what)
-  cmake_parse_arguments(arg "" "" "LIBRARIES" ${ARGN})
+# A program of the build machine, ruleshift_NAME from SOURCE, that writes
+# OUTPUTS into the folder it is given, NAME in the build folder, which
+# RULESHIFT_NAME_DIR (NAME in upper case) then names; the target NAME
+# stands for them. A cross or fuzzing build has them from its half on the
+# build machine (cmake/native.cmake), where the same program runs.
+function(ruleshift_generator name source comment)
+  cmake_parse_arguments(arg "" "" "LIBRARIES;OUTPUTS" ${ARGN})
+  string(TOUPPER ${name} upper)
   if(RULESHIFT_NATIVE_DIR)
-    set(file ${RULESHIFT_NATIVE_DIR}/${name}/${name}.inc)
+    set(RULESHIFT_${upper}_DIR ${RULESHIFT_NATIVE_DIR}/${name} PARENT_SCOPE)
     add_custom_target(${name} DEPENDS native)
-  else()
-    add_executable(ruleshift_${name} ${source})
-    ruleshift_warnings(ruleshift_${name})
-    target_link_libraries(ruleshift_${name} PRIVATE ${arg_LIBRARIES})
-    ruleshift_link_schemas(ruleshift_${name})
-    set(file ${CMAKE_BINARY_DIR}/${name}/${name}.inc)
-    add_custom_command(
-      OUTPUT ${file}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${name}
-      COMMAND ruleshift_${name} ${file}
-      DEPENDS ruleshift_${name}
-      COMMENT "Writing the ${what}"
-      VERBATIM)
-    add_custom_target(${name} DEPENDS ${file})
+    return()
   endif()
-  set(${out} ${file} PARENT_SCOPE)
+  set(dir ${CMAKE_BINARY_DIR}/${name})
+  add_executable(ruleshift_${name} ${source})
+  ruleshift_warnings(ruleshift_${name})
+  target_link_libraries(ruleshift_${name} PRIVATE ${arg_LIBRARIES})
+  ruleshift_link_schemas(ruleshift_${name})
+  list(TRANSFORM arg_OUTPUTS PREPEND ${dir}/)
+  add_custom_command(
+    OUTPUT ${arg_OUTPUTS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ruleshift_${name} ${dir}
+    DEPENDS ruleshift_${name}
+    COMMENT "${comment}"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${arg_OUTPUTS})
+  set(RULESHIFT_${upper}_DIR ${dir} PARENT_SCOPE)
 endfunction()
 
 # The document types (pkg/doctypes), written from the schema files.
-ruleshift_host_file(document_types doctypes pkg/doctypes/generate.cc "document types")
-ruleshift_library(rs_doctypes doctypes pkg/doctypes/doctypes.cc ${document_types})
-get_filename_component(document_types_dir ${document_types} DIRECTORY)
-target_include_directories(rs_doctypes PRIVATE ${document_types_dir})
+ruleshift_generator(doctypes pkg/doctypes/generate.cc "Writing the document types" OUTPUTS doctypes.inc)
+ruleshift_library(rs_doctypes doctypes pkg/doctypes/doctypes.cc ${RULESHIFT_DOCTYPES_DIR}/doctypes.inc)
+target_include_directories(rs_doctypes PRIVATE ${RULESHIFT_DOCTYPES_DIR})
 target_link_libraries(rs_doctypes PUBLIC protobuf::libprotobuf PRIVATE schema_headers)
 if(RULESHIFT_NATIVE_DIR)
   add_dependencies(rs_doctypes doctypes)

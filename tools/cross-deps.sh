@@ -65,9 +65,17 @@ key=$({
   echo "${protobuf_flags[*]}"
   cat "$patch_file" "$here/tools/deps/gtest/CMakeLists.txt"
 } | sha256sum | cut -c1-16)
-# shellcheck source=tools/deps-cache.sh
-source "$here/tools/deps-cache.sh"
-cached_prefix "$(basename "$toolchain" .cmake)" "$key"
+# The prefix NAME-KEY under the cache (RULESHIFT_DEPS_CACHE, by default
+# /var/cache/ruleshift): when a build there completed, it is the answer;
+# otherwise it is built below, in a temporary folder removed at the end.
+prefix=${RULESHIFT_DEPS_CACHE:-/var/cache/ruleshift}/$(basename "$toolchain" .cmake)-$key
+if [[ -f $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+jobs=$(nproc)
 
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRULESHIFT_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_INSTALL_PREFIX="$prefix")

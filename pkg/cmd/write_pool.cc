@@ -25,12 +25,16 @@ WritePool::~WritePool() {
 }
 
 void WritePool::WaitFor(std::size_t count) {
-  (void)queue_->WaitFor(count);
+  const bool completed = queue_->WaitFor(count);
   for (; checked_ < count; ++checked_) {
     failure::Status status = std::exchange(slots_[checked_ % slot_count_].status, {});
     if (status_ && !status) {
       status_ = std::move(status);
     }
+  }
+  // A write that threw (memory ran out inside it) has no status of its own.
+  if (status_ && !completed) {
+    status_ = std::unexpected(failure::Failure{failure::kOutOfMemory});
   }
 }
 
@@ -48,17 +52,15 @@ void WritePool::Flush() {
       if (status_) {
         std::swap(out_, *slot.text);
         // Two pointers, which a std::function keeps without allocating.
+        // A piece is written only after every write before it returned
+        // success: one that fails, or throws, stops the writes after it.
         queue_->Push([pool = this, piece = &slot] {
-          if (pool->stopped_) {
+          if (!pool->writes_succeed_) {
             return;
           }
-          try {
-            piece->status = (*pool->write_)(piece->text->view());
-          } catch (...) {
-            // Memory ran out inside the write.
-            piece->status = std::unexpected(failure::Failure{failure::kOutOfMemory});
-          }
-          pool->stopped_ = !piece->status;
+          pool->writes_succeed_ = false;  // until this write returns success
+          piece->status = (*pool->write_)(piece->text->view());
+          pool->writes_succeed_ = piece->status.has_value();
         });
         ++pushed_;
       }

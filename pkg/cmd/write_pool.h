@@ -55,7 +55,7 @@ class WritePool {
   std::optional<threads::Queue> queue_;
   std::size_t pushed_ = 0;
   std::size_t checked_ = 0;
-  bool stopped_ = false;  // the queue's thread's own: a write failed
+  bool writes_succeed_ = true;  // the queue's thread's own
   failure::Status status_;
 };
 

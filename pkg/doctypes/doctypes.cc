@@ -30,19 +30,14 @@ struct Types {
     // On an arena: the set is dropped once built.
     google::protobuf::Arena arena;
     auto* set = google::protobuf::Arena::CreateMessage<google::protobuf::FileDescriptorSet>(&arena);
-    if (!set->ParseFromArray(data, static_cast<int>(size))) {
-      Broken();
+    bool built = set->ParseFromArray(data, static_cast<int>(size));
+    for (int i = 0; built && i < set->file_size(); ++i) {
+      built = pool.BuildFile(set->file(i)) != nullptr;
     }
-    for (const auto& file : set->file()) {
-      if (pool.BuildFile(file) == nullptr) {
-        Broken();
-      }
+    if (!built) {
+      (void)std::fputs("ruleshift: the document types built into this program do not build\n", stderr);
+      std::abort();
     }
-  }
-
-  [[noreturn]] static void Broken() {
-    (void)std::fputs("ruleshift: the document types built into this program do not build\n", stderr);
-    std::abort();
   }
 };
 

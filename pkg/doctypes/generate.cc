@@ -218,10 +218,11 @@ bool Write(std::ostream& out, const char* name, const google::protobuf::FileDesc
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: generate FILE\n";
+    std::cerr << "usage: generate FOLDER\n";
     return 2;
   }
-  std::ofstream out(argv[1], std::ios::binary);
+  const std::string path = std::string(argv[1]) + "/doctypes.inc";
+  std::ofstream out(path, std::ios::binary);
   out << "// Written by the build from the schema files: the document types as\n"
          "// serialized FileDescriptorSets, those of the check documents and those\n"
          "// of the decision documents.\n";
@@ -265,7 +266,7 @@ int main(int argc, char** argv) {
   out << "};\n";
   out.close();
   if (!out) {
-    std::cerr << "generate: cannot write " << argv[1] << "\n";
+    std::cerr << "generate: cannot write " << path << "\n";
     return 1;
   }
   return 0;
