@@ -144,10 +144,23 @@ configure_and_build() {
 
 # Runs the tests of build folder DIR (more ctest arguments may follow), then
 # names each test that was skipped, with its reason, and each that failed
-# before it passed (see EMULATOR_RETRY).
+# before it passed (see EMULATOR_RETRY). A failed run ends the command,
+# after the verdict.
+builds=0 tests=0 failed=0
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure "-j$(nproc)" "${@:2}"
+  local status=0 summary
+  ctest --test-dir "$1" --output-on-failure "-j$(nproc)" "${@:2}" | tee "$1/Testing/ctest.out" || status=$?
   awk -f tools/test-report.awk "$1/Testing/Temporary/LastTest.log"
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1/Testing/ctest.out" | tail -1)
+  read -r _ _ _ f _ _ _ _ n <<<"${summary:-0 0 0 0 0 0 0 0 0}"
+  builds=$((builds + 1)) tests=$((tests + n)) failed=$((failed + f))
+  ((status == 0)) || { verdict && exit 1; }
+}
+
+# The verdict of the runs of run_tests: its line, and the command's status.
+verdict() {
+  echo "$builds build$( ((builds == 1)) || echo s), $tests tests: $((tests - failed)) passed, $failed failed"
+  ((failed == 0)) || exit 1
 }
 
 # The tests of a program under an emulator (wine, qemu, node) get a second
@@ -183,6 +196,7 @@ test_platform() {
   [[ ${BEFORE_TESTS[$name]} == - ]] || "${BEFORE_TESTS[$name]}"
   ci_skips "npm-[a-z]+[.]"
   run_tests "$(build_dir "$name")" "${EMULATOR_RETRY[@]}" "${skips[@]}" "${@:2}"
+  verdict
 }
 
 # The README's test command: every test of the machine's own build, plain
@@ -199,6 +213,7 @@ test_host() {
   local skips=()
   ci_skips
   run_tests build-tsan "${skips[@]}"
+  verdict
 }
 
 # The platform of this machine's own build.

@@ -14,7 +14,18 @@ usage() {
 prefix=
 case $# in
   0) ;;
-  1) [ "$1" = --system ] || usage; prefix=/usr/local ;;
+  1)
+    case $1 in
+      --help | -h)
+        echo "usage: $0 [--system | --prefix DIR]"
+        echo "Installs ruleshift for you alone under ~/.local, for everyone under /usr/local (--system),"
+        echo "or under DIR (--prefix DIR)."
+        exit 0
+        ;;
+      --system) prefix=/usr/local ;;
+      *) usage ;;
+    esac
+    ;;
   2) [ "$1" = --prefix ] && [ -n "$2" ] || usage; prefix=$2 ;;
   *) usage ;;
 esac

@@ -55,6 +55,8 @@ for file in bin/ruleshift share/man/man1/ruleshift.1 share/ruleshift/ruleshift-c
 done
 "$archive/install.sh" --bogus >/dev/null 2>&1
 [[ $? == 2 ]] && ok || fail "an unknown option is not a usage error"
+help=$("$archive/install.sh" --help 2>&1)
+[[ $? == 0 && $help == "usage: "* ]] && ok || fail "--help: [$help]"
 
 # A program for another processor (here an s390x ELF header, big-endian)
 # is refused before anything is installed.
