@@ -59,7 +59,8 @@ PACKAGES=(g++ cmake ninja-build libprotobuf-dev protobuf-compiler zlib1g-dev lib
 #   RELEASES   tar (the Linux archive), deb, zip (the Windows zip), web (the
 #              page's zip), npm (its npm package); what each holds is said
 #              once, in cmake/packaging.cmake
-#   PACKAGES   what its build and tests need beyond the machine's own build
+#   PACKAGES   what its build needs beyond the machine's own build, and, marked
+#              test:, what only its tests need
 declare -A SHORT FOLDER TOOLCHAIN DEPS BEFORE_TESTS RELEASES ROW_PACKAGES
 PLATFORMS=()
 row() {
@@ -76,7 +77,7 @@ row linux-armhf   armhf   armhf   arm-linux-gnueabihf.cmake    multiarch:armhf  
 row linux-s390x   s390x   s390x   s390x-linux-gnu.cmake        prefix:protobuf,gtest,zlib1g-dev:s390x -        "tar deb npm" "g++-s390x-linux-gnu $q"
 row linux-ppc64el ppc64el ppc64el powerpc64le-linux-gnu.cmake  multiarch:ppc64el                 -             "tar deb npm" "g++-powerpc64le-linux-gnu $q"
 row linux-riscv64 riscv64 riscv64 riscv64-linux-gnu.cmake      prefix:protobuf,gtest,zlib        -             "tar deb npm" "g++-riscv64-linux-gnu $q"
-row windows-amd64 windows windows mingw-w64-x86_64.cmake       prefix:protobuf,gtest             -             "zip npm"     "g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 tmux"
+row windows-amd64 windows windows mingw-w64-x86_64.cmake       prefix:protobuf,gtest             -             "zip npm"     "g++-mingw-w64-x86-64-posix libz-mingw-w64-dev test:wine test:wine64 test:tmux"
 row wasi-wasm32   web     wasm    wasm32-wasi.cmake            prefix:protobuf,gtest             need_browsers "web npm"     "$wasm"
 
 # --- Set-up -----------------------------------------------------------------
@@ -89,6 +90,13 @@ install_missing() {
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   if ((${#missing[@]})); then
+    # Without root, or a sudo that can work here, nothing can be installed:
+    # say so before anything is built.
+    if [[ $(id -u) -ne 0 ]] && ! { command -v sudo >/dev/null && { [[ -t 0 ]] || sudo -n true 2>/dev/null; }; }; then
+      echo "build.sh: these Debian packages are missing, and installing them needs root; as root, run:" >&2
+      echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
     echo "installing: ${missing[*]}" >&2
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -104,13 +112,19 @@ add_architecture() {
   fi
 }
 
-# Installs what platform NAME's build needs, and sets `platform_args` to the
-# CMake arguments that build for it.
+# Installs what platform NAME's build needs (and, with FOR_TESTS set, what
+# its tests need: the row's packages marked test:), and sets `platform_args`
+# to the CMake arguments that build for it.
 setup_platform() {
-  local name=$1 deps=${DEPS[$1]} arch prefix libraries library
+  local name=$1 deps=${DEPS[$1]} arch prefix libraries library packages=() package
   platform_args=()
-  # shellcheck disable=SC2086 # a list of package names
-  install_missing "${PACKAGES[@]}" ${ROW_PACKAGES[$name]}
+  for package in ${ROW_PACKAGES[$name]}; do
+    [[ $package != test:* ]] || [[ -z ${FOR_TESTS:-} ]] || packages+=("${package#test:}")
+    [[ $package == test:* ]] || packages+=("$package")
+  done
+  install_missing "${PACKAGES[@]}" "${packages[@]}"
+  # The page and the npm packages are made with node and npm.
+  [[ " ${RELEASES[$name]} " != *" web "* ]] || need_node
   [[ -z ${TOOLCHAIN[$name]} ]] || platform_args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/${TOOLCHAIN[$name]}")
   case $deps in
     debian) ;;
@@ -192,8 +206,8 @@ build_platform() {
 test_platform() {
   local name=$1 skips=()
   [[ $name != "$(host_platform)" ]] || { test_host && return; }
-  build_platform "$name" -DRULESHIFT_TESTS=ON
   [[ ${BEFORE_TESTS[$name]} == - ]] || "${BEFORE_TESTS[$name]}"
+  FOR_TESTS=1 build_platform "$name" -DRULESHIFT_TESTS=ON
   ci_skips "npm-[a-z]+[.]"
   run_tests "$(build_dir "$name")" "${EMULATOR_RETRY[@]}" "${skips[@]}" "${@:2}"
   verdict
@@ -289,15 +303,16 @@ release_archive() {
 release_tar() { release_archive "$1" "" tar; }
 release_zip() { release_archive "$1" "" zip; }
 # The page's zip, and beside it the generic WASI command module, for
-# wasmtime, wasmer and node:wasi.
+# wasmtime, wasmer and node:wasi, with its notices.
 release_web() {
   local dir
   dir=$(build_dir "$1" release)
-  need_node
   cmake --build "$dir" --target web >/dev/null
   release_archive "$1" web zip
-  cp "$dir/ruleshift-command.wasm" "dist/ruleshift-$version.wasm"
-  echo "dist/ruleshift-$version.wasm"
+  stage "$dir" module "$dir/module"
+  cp "$dir/module/ruleshift-command.wasm" "dist/ruleshift-$version.wasm"
+  cp "$dir/module/THIRD-PARTY-NOTICES.txt" "dist/ruleshift-$version.wasm-THIRD-PARTY-NOTICES.txt"
+  ls "dist/ruleshift-$version.wasm"{,-THIRD-PARTY-NOTICES.txt}
 }
 
 # --- npm --------------------------------------------------------------------

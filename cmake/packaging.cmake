@@ -6,6 +6,8 @@
 #            Windows zip, or the page's zip
 #   npm      the platform's npm package: its native program, or, from the
 #            WebAssembly build, `ruleshift` with the command and the module
+#   module   the WebAssembly build's generic WASI command module, with its
+#            notices
 # The archive's and the npm package's files are left out of a plain
 # install.
 set(RULESHIFT_VERSION_OR_DEV "${RULESHIFT_VERSION}")
@@ -57,6 +59,10 @@ elseif(RULESHIFT_WASI)
                     VERBATIM)
   ruleshift_ship(archive DIRECTORY ${CMAKE_BINARY_DIR}/web/ DESTINATION .)
   ruleshift_ship(archive FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+  # It links what the page's module links, so their notices are the same.
+  if(TARGET ruleshift_command)
+    ruleshift_ship(module FILES $<TARGET_FILE:ruleshift_command> ${notices} DESTINATION .)
+  endif()
 else()
   ruleshift_ship(archive TARGETS ruleshift RUNTIME DESTINATION .)
   ruleshift_ship(archive PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/install.sh DESTINATION .)
