@@ -248,15 +248,27 @@ need_browsers() { need_node && install_missing chromium firefox-esr; }
 # Release builds are reproducible: the stamps and every time in an archive
 # come from the commit (SOURCE_DATE_EPOCH, unless given), build paths are
 # mapped away (CMake adds -ffile-prefix-map), archive members are sorted and
-# owned by root. Artifacts land in dist/ with their SHA256SUMS.
+# owned by root. The version is the tree's (VERSION), which a vX.Y.Z tag on
+# the commit must name too; RULESHIFT_MAINTAINER and RULESHIFT_SOURCE_URL,
+# when given, are the maintainer and the source's address every artifact
+# names. Artifacts land in dist/ with their SHA256SUMS.
 release_setup() {
+  local tag
   install_missing "${PACKAGES[@]}" git
   export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
   export TZ=UTC LC_ALL=C.UTF-8
-  version=$(git describe --tags --abbrev=0 2>/dev/null | sed 's/^v//' || true)
-  version=${version:-0.0.0}
+  version=$(cat VERSION)
+  tag=$(git tag --points-at HEAD 'v[0-9]*' | head -1)
+  if [[ -n $tag && ${tag#v} != "$version" ]]; then
+    echo "build.sh: the commit's tag $tag names version ${tag#v}, but VERSION says $version" >&2
+    exit 1
+  fi
+  [[ -n ${RULESHIFT_SOURCE_URL:-} ]] ||
+    echo "build.sh: no RULESHIFT_SOURCE_URL: the release names no address of its source" >&2
   stamps=(-DRULESHIFT_VERSION="$version" -DRULESHIFT_COMMIT="$(git rev-parse --short=7 HEAD)"
-    -DRULESHIFT_DATE="$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)" -DRULESHIFT_TESTS=OFF)
+    -DRULESHIFT_DATE="$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)" -DRULESHIFT_TESTS=OFF
+    -DRULESHIFT_SOURCE_URL="${RULESHIFT_SOURCE_URL:-}")
+  [[ -z ${RULESHIFT_MAINTAINER:-} ]] || stamps+=(-DRULESHIFT_MAINTAINER="$RULESHIFT_MAINTAINER")
   mkdir -p dist
 }
 

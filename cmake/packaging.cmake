@@ -24,7 +24,8 @@ endmacro()
 # kind of platform.
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/README.txt
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/user-readme.sh ${platform} ${RULESHIFT_VERSION_OR_DEV} > ${CMAKE_BINARY_DIR}/README.txt
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/user-readme.sh ${platform} ${RULESHIFT_VERSION_OR_DEV} "${RULESHIFT_SOURCE_URL}"
+          > ${CMAKE_BINARY_DIR}/README.txt
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/tools/user-readme.sh
   VERBATIM)
 add_custom_target(user_readme ALL DEPENDS ${CMAKE_BINARY_DIR}/README.txt)
@@ -73,7 +74,12 @@ else()
   ruleshift_ship(archive FILES ${completion_files} DESTINATION completions)
 endif()
 
-# The npm package, whose name build.sh finds in npm-package.
+# The npm package, whose name build.sh finds in npm-package; its home page
+# is the source's address, when there is one.
+set(HOMEPAGE "")
+if(RULESHIFT_SOURCE_URL)
+  set(HOMEPAGE "\n  \"homepage\": \"${RULESHIFT_SOURCE_URL}\",")
+endif()
 if(RULESHIFT_WASI)
   set(RULESHIFT_NPM_PACKAGE ruleshift)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/npm/ruleshift/ DESTINATION . COMPONENT npm EXCLUDE_FROM_ALL
@@ -117,12 +123,21 @@ install(CODE "
   file(WRITE \"${CMAKE_BINARY_DIR}/copyright\" \"\${ours}\n\${notices}\")
 ")
 install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(RULESHIFT_VERSION)
+  set(CPACK_PACKAGE_VERSION ${RULESHIFT_VERSION})
+else()
+  set(CPACK_PACKAGE_VERSION 0.0.0)
+endif()
+# The Debian changelog of this version, dated by the commit
+# (SOURCE_DATE_EPOCH, which a release sets).
+string(TIMESTAMP CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
-  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/changelog
   VERBATIM)
-add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # What lintian is told of the program follows from how it was linked
 # (cmake/hardening.cmake).
@@ -139,17 +154,15 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/lintian/ruleshift.in ${CMAKE_BINARY
 install(FILES ${CMAKE_BINARY_DIR}/lintian/ruleshift DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ruleshift)
-if(RULESHIFT_VERSION)
-  set(CPACK_PACKAGE_VERSION ${RULESHIFT_VERSION})
-else()
-  set(CPACK_PACKAGE_VERSION 0.0.0)
-endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The architecture the program is built for (Debian's names are the version
 # line's), not the build machine's.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${RULESHIFT_ARCH})
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ruleshift developers <ruleshift@example.com>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RULESHIFT_MAINTAINER}")
+if(RULESHIFT_SOURCE_URL)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${RULESHIFT_SOURCE_URL}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")

@@ -5,7 +5,10 @@
 # (no code fences, no backticks, links as their text), with the version and
 # the platform filled in where the README says <version> and <platform>:
 #
-#   tools/user-readme.sh PLATFORM VERSION > README.txt
+#   tools/user-readme.sh PLATFORM VERSION [SOURCE] > README.txt
+#
+# SOURCE is the address of the release's source, which the text then gives
+# where the README says "this repository".
 #
 # Inside a section, a block between "<!-- archives: KIND... -->" and
 # "<!-- archives: end -->" is kept only in the archives of those kinds
@@ -14,12 +17,13 @@
 # CRLF line ends, so that Notepad of any age shows it.
 set -euo pipefail
 readme=$(dirname "$0")/../README.md
-if (($# != 2)); then
-  echo "usage: $0 PLATFORM VERSION" >&2
+if (($# < 2 || $# > 3)); then
+  echo "usage: $0 PLATFORM VERSION [SOURCE]" >&2
   exit 2
 fi
 platform=$1
 version=$2
+source=${3:-}
 kind=${platform%%-*}
 case $kind in
   linux) sections=(Use "The documents" "Catching misspelled keys" "Exit status and files" "The Linux archive" Licence) ;;
@@ -55,7 +59,7 @@ section() {
 
 plain() {
   sed -e '/^```/d' -e 's/`//g' -e 's/\[\([^]]*\)\]([^)]*)/\1/g' -e "s/<version>/$version/g" \
-    -e "s/<platform>/$platform/g"
+    -e "s/<platform>/$platform/g" -e "s|this repository|${source:-this repository}|g"
 }
 
 {

@@ -91,6 +91,10 @@ crlf=$(grep -c $'\r$' <<<"$windows")
 lines=$(wc -l <<<"$windows")
 [[ $crlf == "$lines" ]] && ok || fail "the Windows README has $crlf CRLF lines of $lines"
 
+# The tree's version, which a release stamps, has its section in the
+# changelog.
+grep -qx "## \[$(cat "$src/VERSION")\]" "$src/CHANGELOG.md" && ok || fail "CHANGELOG.md has no section for VERSION"
+
 # The README's one table of platforms has the rows of build.sh's, in order.
 want=$("$src/build.sh" platforms | awk 'NR > 1 { print $1 }')
 got=$(awk '/^## / { inside = ($0 == "## Platforms") } inside && /^\| `/ { print $2 }' "$src/README.md" | tr -d '`')
