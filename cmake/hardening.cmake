@@ -33,8 +33,11 @@ include(CheckCXXSourceCompiles)
 if(NOT RULESHIFT_WASI AND NOT WIN32)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
   check_cxx_source_compiles("int main() { return 0; }" RULESHIFT_HAS_STATIC_PIE)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs -Wl,--fatal-warnings)
-  check_cxx_source_compiles("int main() { return 0; }" RULESHIFT_HAS_PACKED_RELOCATIONS)
+  # The linker only warns where it ignores the option (as arm64's does),
+  # which --fatal-warnings does not make an error.
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+  check_cxx_source_compiles("int main() { return 0; }" RULESHIFT_HAS_PACKED_RELOCATIONS
+                            FAIL_REGEX "pack-relative-relocs ignored")
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 function(ruleshift_harden_program target)
