@@ -3,9 +3,8 @@
 # needs when they are missing, configures, builds, then runs what is asked.
 #
 #   ./build.sh example   build the tool and convert the bundled example
-#   ./build.sh test      build and run the whole test suite (also under
-#                        AddressSanitizer and UndefinedBehaviorSanitizer,
-#                        and under ThreadSanitizer)
+#   ./build.sh test      build and run the whole test suite three times:
+#                        plain, under ASan and UBSan, and under TSan
 #   ./build.sh test PLATFORM
 #                        build for a platform of the table below and run
 #                        its unit and end-to-end tests (one ctest run)
@@ -16,17 +15,14 @@
 #   ./build.sh fuzz [S]  build the libFuzzer targets and run each for S
 #                        seconds (default 60)
 #   ./build.sh release [PLATFORM]
-#                        reproducible stamped builds from the commit: what
-#                        every platform (or the one named) releases, into
-#                        dist/ with SHA256SUMS
+#                        what every platform (or the one named) releases,
+#                        reproducibly, into dist/ with SHA256SUMS
 #   ./build.sh package   the stamped Debian package (dist/ruleshift_*.deb),
 #                        checked with lintian
 #   ./build.sh npm       the npm packages (dist/npm/*.tgz) from stamped builds
 #                        of every platform, listed in SHA256SUMS
-#   ./build.sh test-npm  the npm packages of the WebAssembly build and the
-#                        machine's program installed offline, and the
-#                        end-to-end tests through their commands (part of
-#                        ./build.sh test wasi-wasm32)
+#   ./build.sh test-npm  the npm packages' tests, which ./build.sh test
+#                        wasi-wasm32 holds
 #   ./build.sh bench-web the web page's size and speed targets in headless
 #                        Chromium (bench/web.mjs)
 #   ./build.sh platforms the table of platforms
@@ -216,7 +212,7 @@ test_platform() {
 # The README's test command: every test of the machine's own build, plain
 # and sanitized.
 test_host() {
-  install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema zsh fish
+  install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema zsh fish gpg
   configure_and_build build -DRULESHIFT_TESTS=ON
   run_tests build
   configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRULESHIFT_SANITIZE=ON
@@ -365,9 +361,17 @@ release_platform() {
   done
 }
 
+# SHA256SUMS of dist/, signed with the gpg key RULESHIFT_GPG_KEY names.
 release_checksums() {
+  rm -f dist/SHA256SUMS.asc
   (cd dist && find . -maxdepth 2 -type f ! -name SHA256SUMS | sed 's|^\./||' | sort | xargs sha256sum >SHA256SUMS)
   echo "dist/SHA256SUMS"
+  if [[ -n ${RULESHIFT_GPG_KEY:-} ]]; then
+    install_missing gpg
+    tools/sign-checksums.sh dist "$RULESHIFT_GPG_KEY"
+  else
+    echo "build.sh: no RULESHIFT_GPG_KEY: SHA256SUMS is not signed" >&2
+  fi
 }
 
 # The platform named $1 (or whose short name it is), or nothing.
