@@ -40,17 +40,13 @@ PACKAGES=(g++ cmake ninja-build libprotobuf-dev protobuf-compiler zlib1g-dev lib
 # --- The platforms ------------------------------------------------------------
 # One row each, in the order a release builds them ("-" for none):
 #   NAME       as the version line names it
-#   SHORT      the name of its old commands (arm64: ./build.sh arm64,
-#              test-arm64, release-arm64)
+#   SHORT      the name of its old commands (./build.sh arm64, test-arm64)
 #   FOLDER     its build folders, build-FOLDER (tests) and build-release-FOLDER;
 #              none for the machine's own (build, build-release)
-#   TOOLCHAIN  its CMake toolchain file in cmake/, which names the compiler
-#              and the emulator that starts its programs here
+#   TOOLCHAIN  its CMake toolchain file in cmake/ (compiler and emulator)
 #   DEPS       how its libraries are had: debian (the machine's packages),
-#              multiarch:ARCH (Debian's packages for ARCH beside them), or
-#              prefix:LIBRARY,... (cross-built from Debian's sources, or a
-#              Debian package of another architecture unpacked, by
-#              tools/cross-deps.sh)
+#              multiarch:ARCH (Debian's for ARCH beside them), prefix:LIB,...
+#              (made by tools/cross-deps.sh)
 #   TESTS      a function that readies the machine for its tests
 #   RELEASES   tar (the Linux archive), deb, zip (the Windows zip), web (the
 #              page's zip), npm (its npm package); what each holds is said
@@ -110,7 +106,8 @@ add_architecture() {
 
 # Installs what platform NAME's build needs (and, with FOR_TESTS set, what
 # its tests need: the row's packages marked test:), and sets `platform_args`
-# to the CMake arguments that build for it.
+# to the CMake arguments that build for it, in its build folder (its release
+# folder with RELEASE_KIND=release).
 setup_platform() {
   local name=$1 deps=${DEPS[$1]} arch prefix libraries library packages=() package
   platform_args=()
@@ -119,8 +116,12 @@ setup_platform() {
     [[ $package == test:* ]] || packages+=("$package")
   done
   install_missing "${PACKAGES[@]}" "${packages[@]}"
-  # The page and the npm packages are made with node and npm.
-  [[ " ${RELEASES[$name]} " != *" web "* ]] || need_node
+  # The page is made with node and npm, and its editor from npm's packages,
+  # which are had first: without them, nothing is built.
+  if [[ " ${RELEASES[$name]} " == *" web "* ]]; then
+    need_node
+    tools/web-folder.sh --editor "$(build_dir "$name" "${RELEASE_KIND:-}")"
+  fi
   [[ -z ${TOOLCHAIN[$name]} ]] || platform_args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/${TOOLCHAIN[$name]}")
   case $deps in
     debian) ;;
@@ -282,7 +283,7 @@ stage() {
 release_build() {
   local name=$1 dir
   dir=$(build_dir "$name" release)
-  setup_platform "$name"
+  RELEASE_KIND=release setup_platform "$name"
   configure_and_build "$dir" "${stamps[@]}" "${platform_args[@]}"
   # The Linux programs say what they are, through qemu where they must.
   [[ " ${RELEASES[$name]} " != *" tar "* ]] || "$dir/launch" --version

@@ -7,16 +7,36 @@
 # (DIR/web/EDITOR-NOTICES.txt). Prints the folder.
 #
 #   tools/web-folder.sh DIR
+#   tools/web-folder.sh --editor DIR   only the editor's packages
+#
+# The editor's packages come from npm (`npm ci`), from its cache where it
+# holds them: with no network (npm_config_offline=true), a cache that an
+# earlier build, or an `npm ci` in web/, filled. Where npm cannot have them,
+# this fails at once, saying so in one line.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
+editor_only=
+if [[ ${1:-} == --editor ]]; then
+  editor_only=1
+  shift
+fi
+mkdir -p "$1"
 dir=$(cd "$1" && pwd)
 deps=$dir/editor-deps
-rm -rf "$dir/web" && mkdir -p "$dir/web" "$deps"
+mkdir -p "$deps"
+if ! cmp -s "$src/web/package-lock.json" "$deps/package-lock.json" || [[ ! -d $deps/node_modules ]]; then
+  cp "$src/web/package.json" "$src/web/package-lock.json" "$deps/"
+  if ! (cd "$deps" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error >"$deps/npm.log" 2>&1); then
+    rm -f "$deps/package-lock.json"
+    echo "the web page's editor comes from npm: npm ci of web/package-lock.json failed (with no network, npm's cache must hold its packages: run npm ci in web/ once where there is one): $(grep -m1 -i 'err' "$deps/npm.log" || tail -1 "$deps/npm.log")" >&2
+    exit 1
+  fi
+fi
+[[ -z $editor_only ]] || exit 0
+rm -rf "$dir/web" && mkdir -p "$dir/web"
 cp "$src"/web/*.html "$src"/web/*.js "$src"/web/*.css "$dir/web/"
 cp "$dir/native/completions/page-flags.js" "$dir/ruleshift.wasm" "$dir/web/"
 cp "$src/examples/assertions.json" "$dir/web/example.json"
-cp "$src/web/package.json" "$src/web/package-lock.json" "$deps/"
-(cd "$deps" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 cd "$src"
 NODE_PATH="$deps/node_modules" "$deps/node_modules/.bin/esbuild" web/editor.js --bundle --format=esm \
   --minify --legal-comments=none --log-level=warning --metafile="$deps/meta.json" --outfile="$dir/web/editor.js"
