@@ -142,12 +142,10 @@ setup_platform() {
   esac
 }
 
-# build-FOLDER, or build-release-FOLDER with "release": platform NAME's
-# build folders.
+# Platform NAME's build folder: build-FOLDER, or build-release-FOLDER.
 build_dir() { echo "build${2:+-$2}${FOLDER[$1]:+-${FOLDER[$1]}}"; }
 
-# RULESHIFT_WERROR=ON (as CI sets it) turns every compiler warning into an
-# error.
+# RULESHIFT_WERROR=ON (as CI sets it) makes every warning an error.
 configure_and_build() {
   cmake -S . -B "$1" -G Ninja -DRULESHIFT_WERROR="${RULESHIFT_WERROR:-OFF}" "${@:2}" >/dev/null
   cmake --build "$1" ${TARGETS:+--target $TARGETS}
@@ -175,14 +173,12 @@ verdict() {
 }
 
 # The tests of a program under an emulator (wine, qemu, node) get a second
-# run when they fail: now and then, on a busy machine, wine starts no program
-# at all (an empty output within 40 ms, where a start takes 100). The failed
-# run's output is printed all the same, and run_tests names the test.
+# run when they fail: on a busy machine wine now and then starts no program
+# at all. run_tests names each test that needed it.
 EMULATOR_RETRY=(--repeat until-pass:2)
 # What CI leaves out where a run is slow (under ThreadSanitizer, and
-# through the npm packages' commands): the big documents, which the plain
-# runs of the same program and module convert; the tests named PREFIX and
-# theirs.
+# through the npm packages' commands): the big documents (named PREFIX and
+# theirs), which the plain runs of the same program and module convert.
 ci_skips() { [[ -z ${CI:-} ]] || skips=(-E "^${1-}Huge[.]DocumentsThatFitInMemoryConvert\$"); }
 
 # --- Building and testing a platform --------------------------------------------
@@ -198,8 +194,7 @@ build_platform() {
 }
 
 # The unit tests of platform NAME under its emulator and the end-to-end
-# tests, which its build's half on the build machine built to start the
-# program through the launcher: one ctest run of its build folder.
+# tests of its half on the build machine: one ctest run of its build folder.
 test_platform() {
   local name=$1 skips=()
   [[ $name != "$(host_platform)" ]] || { test_host && return; }
@@ -210,8 +205,8 @@ test_platform() {
   verdict
 }
 
-# The README's test command: every test of the machine's own build, plain
-# and sanitized.
+# The README's test command: every test of the machine's own build, three
+# times.
 test_host() {
   install_missing "${PACKAGES[@]}" groff-base man-db python3-jsonschema zsh fish gpg
   configure_and_build build -DRULESHIFT_TESTS=ON
@@ -302,12 +297,17 @@ release_archive() {
   if [[ $3 == tar ]]; then
     tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
       -C "$dir/stage" -cf - "$top" | gzip -9n >"dist/$top.tar.gz"
-    echo "dist/$top.tar.gz"
+    sbom "dist/$top.tar.gz" "$dir"
   else
     install_missing zip
     (cd "$dir/stage" && find "$top" | sort | zip -q -X -D "$OLDPWD/dist/$top.zip" -@)
-    echo "dist/$top.zip"
+    sbom "dist/$top.zip" "$dir"
   fi
+}
+# ARTIFACT, and its SBOM from the facts of build folder DIR's notices.
+sbom() {
+  tools/sbom.sh "$1" "$2" "$version" >"$1.spdx.json"
+  printf '%s\n' "$1" "$1.spdx.json"
 }
 release_tar() { release_archive "$1" "" tar; }
 release_zip() { release_archive "$1" "" zip; }
@@ -349,7 +349,7 @@ release_deb() {
   # As root (CI and the README's machine), lintian would warn about it.
   lintian --allow-root --fail-on error "$deb"
   cp "$deb" dist/
-  echo "dist/$(basename "$deb")"
+  sbom "dist/$(basename "$deb")" "$dir"
 }
 
 # Everything platform NAME releases.

@@ -8,8 +8,11 @@
 #
 # writes OUTDIR/THIRD-PARTY-NOTICES.txt (a summary of each library with its
 # version and SPDX licence, where the corresponding sources are, then each
-# package's copyright statement) and OUTDIR/licenses/ (the full texts of the
-# licences the summary names that no statement holds in full). A
+# package's copyright statement), OUTDIR/licenses/ (the full texts of the
+# licences the summary names that no statement holds in full) and
+# OUTDIR/third-party.tsv (the same facts, a library a line: name, version,
+# SPDX licence, Debian source package and its version), from which
+# tools/sbom.sh writes a release's SBOMs. A
 # PREFIX=PACKAGE pair names the package whose source a library under PREFIX
 # was built from (for libraries cross-built outside dpkg, such as protobuf
 # for Windows).
@@ -173,3 +176,7 @@ rule=$(printf '=%.0s' {1..72})
     cat "$copyright"
   done
 } >"$out/THIRD-PARTY-NOTICES.txt"
+for library in "${libraries[@]}"; do
+  read -r first _ <<<"${library_of[$library]}"
+  printf '%s\t%s\t%s\t%s\n' "${library%%|*}" "${version[$first]}" "${library#*|}" "${source[$first]}"
+done >"$out/third-party.tsv"
