@@ -158,6 +158,7 @@ configure_and_build() {
 builds=0 tests=0 failed=0
 run_tests() {
   local status=0 summary
+  mkdir -p "$1/Testing"
   ctest --test-dir "$1" --output-on-failure "-j$(nproc)" "${@:2}" | tee "$1/Testing/ctest.out" || status=$?
   awk -f tools/test-report.awk "$1/Testing/Temporary/LastTest.log"
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1/Testing/ctest.out" | tail -1)
