@@ -47,4 +47,7 @@ for route in "native project ruleshift" "node project-without-scripts ruleshift"
   chmod +x "$out/$route"
   echo "$route: $("$out/$route" --version)"
 done
+# The API's test runs from the project, where `import "ruleshift"` finds
+# the package.
+cp "$src/tests/npm/api.mjs" "$out/project/"
 exit $status
