@@ -1,13 +1,19 @@
 // The package's API against the native program: the same document, the
 // same failure texts and statuses, in this process, with and without
-// options, from text and from bytes; a misuse throws.
+// options, from text and from bytes, imported and required; a misuse
+// throws.
 //
 //   node PROJECT/api.mjs NATIVE EXAMPLE     (copied into the project)
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 
+import { createRequire } from "node:module";
+
 import { convert, convertSync } from "ruleshift";
+
+// The same package as CommonJS sees it.
+const required = createRequire(import.meta.url)("ruleshift");
 
 const [native, example] = process.argv.slice(2);
 const text = fs.readFileSync(example, "utf8");
@@ -35,7 +41,9 @@ for (const c of cases) {
   const want = expected(c.document, c.flags);
   assert.deepEqual(convertSync(c.document, c.options), want, `${c.name}, convertSync`);
   assert.deepEqual(await convert(c.document, c.options), want, `${c.name}, convert`);
+  assert.deepEqual(required.convertSync(c.document, c.options), want, `${c.name}, require's convertSync`);
 }
 assert.throws(() => convertSync(42), TypeError);
 assert.throws(() => convertSync(text, { policy: "x" }), TypeError);
-console.log(`${cases.length} cases alike in both calls, and misuses throw`);
+assert.equal(typeof required.convert, "function");
+console.log(`${cases.length} cases alike in every call, from import and require, and misuses throw`);
