@@ -3,10 +3,6 @@
 # build, by its half there), and where each is installed.
 if(NOT RULESHIFT_NATIVE_DIR)
   # The manual page's footer shows the stamps: the version, and the day of the date.
-  set(manpage_version "${RULESHIFT_VERSION}")
-  if(NOT manpage_version)
-    set(manpage_version 0.0.0-dev)
-  endif()
   string(SUBSTRING "${RULESHIFT_DATE}" 0 10 manpage_date)
   add_executable(ruleshift_manpage man/manpage.cc)
   ruleshift_warnings(ruleshift_manpage)
@@ -14,7 +10,7 @@ if(NOT RULESHIFT_NATIVE_DIR)
   ruleshift_link_schemas(ruleshift_manpage)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/ruleshift.1
-    COMMAND ruleshift_manpage ${CMAKE_SOURCE_DIR}/man/sections.roff ${manpage_version} "${manpage_date}"
+    COMMAND ruleshift_manpage ${CMAKE_SOURCE_DIR}/man/sections.roff ${RULESHIFT_VERSION_TEXT} "${manpage_date}"
             > ${CMAKE_BINARY_DIR}/ruleshift.1
     DEPENDS ruleshift_manpage ${CMAKE_SOURCE_DIR}/man/sections.roff
     COMMENT "Writing the manual page"

@@ -26,7 +26,7 @@ if(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
     # The end-to-end tests of this build's program, and the machine's own
     # program, whose bytes it must give.
     list(APPEND native_args -DRULESHIFT_TESTS=ON -DRULESHIFT_E2E_PROGRAM=${CMAKE_BINARY_DIR}/launch
-                            -DRULESHIFT_E2E_PLATFORM=${RULESHIFT_OS}-${RULESHIFT_ARCH})
+                            -DRULESHIFT_E2E_PLATFORM=${RULESHIFT_PLATFORM_NAME})
     list(APPEND native_targets ruleshift_e2e)
     list(APPEND native_outputs tests/ruleshift_e2e ruleshift)
     # The WebAssembly build tests the npm packages too: its own, and the

@@ -10,12 +10,6 @@
 #            notices
 # The archive's and the npm package's files are left out of a plain
 # install.
-set(RULESHIFT_VERSION_OR_DEV "${RULESHIFT_VERSION}")
-if(NOT RULESHIFT_VERSION_OR_DEV)
-  set(RULESHIFT_VERSION_OR_DEV 0.0.0-dev)
-endif()
-file(READ ${CMAKE_BINARY_DIR}/platform platform)
-string(STRIP "${platform}" platform)
 macro(ruleshift_ship component)
   install(${ARGN} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endmacro()
@@ -24,7 +18,7 @@ endmacro()
 # kind of platform.
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/README.txt
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/user-readme.sh ${platform} ${RULESHIFT_VERSION_OR_DEV} "${RULESHIFT_SOURCE_URL}"
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/user-readme.sh ${RULESHIFT_PLATFORM_NAME} ${RULESHIFT_VERSION_TEXT} "${RULESHIFT_SOURCE_URL}"
           > ${CMAKE_BINARY_DIR}/README.txt
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/tools/user-readme.sh
   VERBATIM)
@@ -92,6 +86,7 @@ endif()
 
 # The npm package, whose name build.sh finds in npm-package; its home page
 # is the source's address, when there is one.
+set(VERSION ${RULESHIFT_VERSION_TEXT})
 set(HOMEPAGE "")
 if(RULESHIFT_SOURCE_URL)
   set(HOMEPAGE "\n  \"homepage\": \"${RULESHIFT_SOURCE_URL}\",")
@@ -113,14 +108,12 @@ if(RULESHIFT_WASI)
   ruleshift_ship(npm FILES $<TARGET_FILE:ruleshift> DESTINATION .)
   # The optional dependencies, one per platform package, are filled in by
   # tools/npm-pack.sh from the packages packed beside this one.
-  set(VERSION ${RULESHIFT_VERSION_OR_DEV})
   set(OPTIONAL @OPTIONAL@)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/npm/ruleshift/package.json.in ${CMAKE_BINARY_DIR}/npm/package.json
                  @ONLY)
 else()
   set(RULESHIFT_NPM_PACKAGE @ruleshift/${RULESHIFT_NODE_OS}-${RULESHIFT_NODE_CPU})
   set(NAME ${RULESHIFT_NPM_PACKAGE})
-  set(VERSION ${RULESHIFT_VERSION_OR_DEV})
   set(OS ${RULESHIFT_NODE_OS})
   set(CPU ${RULESHIFT_NODE_CPU})
   configure_file(${CMAKE_SOURCE_DIR}/packaging/npm/platform.package.json.in ${CMAKE_BINARY_DIR}/npm/package.json

@@ -5,10 +5,6 @@ add_executable(ruleshift cmd/ruleshift/main.cc)
 # manifest: run as the invoker, made for Windows 10 and 11, long paths.
 if(WIN32)
   enable_language(RC)
-  set(RULESHIFT_VERSION_TEXT "${RULESHIFT_VERSION}")
-  if(NOT RULESHIFT_VERSION_TEXT)
-    set(RULESHIFT_VERSION_TEXT "0.0.0-dev")
-  endif()
   string(REGEX MATCHALL "[0-9]+" version_numbers "${RULESHIFT_VERSION_TEXT}")
   list(APPEND version_numbers 0 0 0 0)
   list(SUBLIST version_numbers 0 4 version_numbers)
@@ -31,7 +27,7 @@ if(NOT RULESHIFT_SANITIZE)
   endif()
   target_link_options(ruleshift PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/ruleshift.map)
   add_custom_command(TARGET ruleshift POST_BUILD
-    COMMAND ${CMAKE_SOURCE_DIR}/tools/notices.sh ruleshift ${RULESHIFT_OS}-${RULESHIFT_ARCH} "${RULESHIFT_COMMIT}"
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/notices.sh ruleshift ${RULESHIFT_PLATFORM_NAME} "${RULESHIFT_COMMIT}"
             ${CMAKE_BINARY_DIR}/ruleshift.map ${CMAKE_BINARY_DIR} ${notices_map_args}
     COMMENT "Writing the third-party notices"
     VERBATIM)
