@@ -112,8 +112,7 @@ setup_platform() {
   local name=$1 deps=${DEPS[$1]} arch prefix libraries library packages=() package
   platform_args=()
   for package in ${ROW_PACKAGES[$name]}; do
-    [[ $package != test:* ]] || [[ -z ${FOR_TESTS:-} ]] || packages+=("${package#test:}")
-    [[ $package == test:* ]] || packages+=("$package")
+    if [[ $package != test:* ]]; then packages+=("$package"); elif [[ -n ${FOR_TESTS:-} ]]; then packages+=("${package#test:}"); fi
   done
   install_missing "${PACKAGES[@]}" "${packages[@]}"
   # The page is made with node and npm, and its editor from npm's packages,
@@ -289,21 +288,21 @@ release_build() {
 # folder named after the platform (or after SUFFIX), packed by PACKER
 # (tar or zip) reproducibly.
 release_archive() {
-  local dir top
+  local dir top file
   dir=$(build_dir "$1" release)
   top=ruleshift-$version-${2:-$(cat "$dir/platform")}
+  file=dist/$top.$([[ $3 == tar ]] && echo tar.gz || echo zip)
   stage "$dir" archive "$dir/stage/$top"
   find "$dir/stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-  rm -f "dist/$top.$3"
+  rm -f "$file"
   if [[ $3 == tar ]]; then
     tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
-      -C "$dir/stage" -cf - "$top" | gzip -9n >"dist/$top.tar.gz"
-    sbom "dist/$top.tar.gz" "$dir"
+      -C "$dir/stage" -cf - "$top" | gzip -9n >"$file"
   else
     install_missing zip
-    (cd "$dir/stage" && find "$top" | sort | zip -q -X -D "$OLDPWD/dist/$top.zip" -@)
-    sbom "dist/$top.zip" "$dir"
+    (cd "$dir/stage" && find "$top" | sort | zip -q -X -D "$OLDPWD/$file" -@)
   fi
+  sbom "$file" "$dir"
 }
 # ARTIFACT, and its SBOM from the facts of build folder DIR's notices.
 sbom() {
