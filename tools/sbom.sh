@@ -8,8 +8,9 @@
 #
 #   tools/sbom.sh ARTIFACT BUILD VERSION > ARTIFACT.spdx.json
 #
-# RULESHIFT_MAINTAINER and RULESHIFT_SOURCE_URL, when given, are its
-# supplier and download location.
+# The build's settings RULESHIFT_MAINTAINER and RULESHIFT_SOURCE_URL (its
+# CMake cache), which the artifact itself names, are the supplier and the
+# download location.
 set -euo pipefail
 artifact=$1
 build=$2
@@ -19,9 +20,12 @@ sha=$(sha256sum "$artifact" | cut -d' ' -f1)
 created=$(date -u -d "@${SOURCE_DATE_EPOCH:?}" +%Y-%m-%dT%H:%M:%SZ)
 # A JSON string of the text.
 json() { printf '"%s"' "$(printf '%s' "$1" | sed 's/\\/\\\\/g; s/"/\\"/g')"; }
+setting() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
+maintainer=$(setting RULESHIFT_MAINTAINER)
 supplier=NOASSERTION
-[[ -z ${RULESHIFT_MAINTAINER:-} ]] || supplier="Organization: $(sed 's/ <\(.*\)>$/ (\1)/' <<<"$RULESHIFT_MAINTAINER")"
-location=${RULESHIFT_SOURCE_URL:-NOASSERTION}
+[[ -z $maintainer ]] || supplier="Organization: $(sed 's/ <\(.*\)>$/ (\1)/' <<<"$maintainer")"
+location=$(setting RULESHIFT_SOURCE_URL)
+location=${location:-NOASSERTION}
 echo "{"
 echo "  \"spdxVersion\": \"SPDX-2.3\","
 echo "  \"dataLicense\": \"CC0-1.0\","
