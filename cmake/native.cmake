@@ -30,9 +30,11 @@ if(CMAKE_CROSSCOMPILING OR RULESHIFT_FUZZ)
     list(APPEND native_targets ruleshift_e2e)
     list(APPEND native_outputs tests/ruleshift_e2e ruleshift)
     # The WebAssembly build tests the npm packages too: its own, and the
-    # one of the machine's program built here, through their commands.
+    # one of the machine's program built here, through their commands,
+    # installed in RULESHIFT_NPM_TEST_DIR (tests/npm/install.sh).
     if(RULESHIFT_WASI)
-      list(APPEND native_args -DRULESHIFT_E2E_NPM_DIR=${CMAKE_BINARY_DIR}/npm-test)
+      set(RULESHIFT_NPM_TEST_DIR ${CMAKE_BINARY_DIR}/npm-test)
+      list(APPEND native_args -DRULESHIFT_E2E_NPM_DIR=${RULESHIFT_NPM_TEST_DIR})
       foreach(route IN ITEMS native node module)
         list(APPEND native_targets ruleshift_e2e_npm_${route})
         list(APPEND native_outputs tests/ruleshift_e2e_npm_${route})
