@@ -45,5 +45,6 @@ for (const c of cases) {
 }
 assert.throws(() => convertSync(42), TypeError);
 assert.throws(() => convertSync(text, { policy: "x" }), TypeError);
+assert.throws(() => convertSync(text, { toString: "x" }), TypeError);
 assert.equal(typeof required.convert, "function");
 console.log(`${cases.length} cases alike in every call, from import and require, and misuses throw`);

@@ -32,7 +32,7 @@ function argsOf(options) {
     if (value === undefined) {
       continue;
     }
-    if (!(name in flags)) {
+    if (!Object.hasOwn(flags, name)) {
       throw new TypeError(`ruleshift: no option ${name} (${Object.keys(flags).join(", ")})`);
     }
     if (typeof value !== "string") {
@@ -51,17 +51,6 @@ function bytesOf(document) {
     return document;
   }
   throw new TypeError("ruleshift: the document must be a string or bytes (a Uint8Array or Buffer)");
-}
-
-// Pieces written, as one array of bytes.
-function joined(pieces) {
-  const all = new Uint8Array(pieces.reduce((n, piece) => n + piece.length, 0));
-  let at = 0;
-  for (const piece of pieces) {
-    all.set(piece, at);
-    at += piece.length;
-  }
-  return all;
 }
 
 function runOn(module, input, args) {
@@ -85,8 +74,8 @@ function runOn(module, input, args) {
   // The failure's line is the last the program wrote: a command line it
   // cannot take comes after its usage line.
   const decoder = new TextDecoder();
-  const lines = decoder.decode(joined(err)).split("\n").filter((line) => line !== "");
-  return { status, output: decoder.decode(joined(out)), error: lines.at(-1) ?? "" };
+  const lines = decoder.decode(Buffer.concat(err)).split("\n").filter((line) => line !== "");
+  return { status, output: decoder.decode(Buffer.concat(out)), error: lines.at(-1) ?? "" };
 }
 
 // Converts `document` (text, as its UTF-8, or bytes) with `options`
