@@ -97,14 +97,14 @@ if(RULESHIFT_WASI)
           PATTERN *.in EXCLUDE
           REGEX "/bin/[^/]*[.]js$" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                                                WORLD_EXECUTE)
-  ruleshift_ship(npm FILES ${CMAKE_SOURCE_DIR}/web/wasi.js DESTINATION lib)
-  # The same loader for CommonJS (lib/api.cjs requires it): its three
-  # exports made module.exports.
+  # The page's loader, made CommonJS as the rest of the package is: its
+  # three exports become module.exports.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/wasi.js)
   file(READ ${CMAKE_SOURCE_DIR}/web/wasi.js loader)
   string(REGEX REPLACE "\nexport function " "\nfunction " loader "${loader}")
-  file(WRITE ${CMAKE_BINARY_DIR}/npm/wasi.cjs
+  file(WRITE ${CMAKE_BINARY_DIR}/npm/lib/wasi.js
        "\"use strict\";\n${loader}\nmodule.exports = { newMemory, clearMemory, run };\n")
-  ruleshift_ship(npm FILES ${CMAKE_BINARY_DIR}/npm/wasi.cjs DESTINATION lib)
+  ruleshift_ship(npm FILES ${CMAKE_BINARY_DIR}/npm/lib/wasi.js DESTINATION lib)
   ruleshift_ship(npm FILES $<TARGET_FILE:ruleshift> DESTINATION .)
   # The optional dependencies, one per platform package, are filled in by
   # tools/npm-pack.sh from the packages packed beside this one.

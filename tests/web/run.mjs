@@ -5,8 +5,8 @@
 //   node tests/web/run.mjs ruleshift.wasm [ARG...]
 import fs from "node:fs";
 
-import { runModule } from "../../packaging/npm/ruleshift/lib/node_host.js";
+import host from "../../packaging/npm/ruleshift/lib/node_host.js";
 import { run } from "../../web/wasi.js";
 
 const [wasmPath, ...args] = process.argv.slice(2);
-process.exitCode = runModule(run, new WebAssembly.Module(fs.readFileSync(wasmPath)), args);
+process.exitCode = host.runModule(run, new WebAssembly.Module(fs.readFileSync(wasmPath)), args);

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The ruleshift command on its WebAssembly module, whatever is installed.
-import "../lib/signals.js";
-import { runWasm } from "../lib/command.js";
+"use strict";
+require("../lib/signals.js");
+const { runWasm } = require("../lib/command.js");
 
 runWasm(process.argv.slice(2));

@@ -4,8 +4,9 @@
 // RULESHIFT_WASM=1 chooses the module whatever is installed. Where the
 // install step could put the native program in this file's place, this
 // file is that program and none of this runs.
-import "../lib/signals.js";
-import { nativeProgram, runNative, runWasm } from "../lib/command.js";
+"use strict";
+require("../lib/signals.js");
+const { nativeProgram, runNative, runWasm } = require("../lib/command.js");
 
 const args = process.argv.slice(2);
 const program = process.env.RULESHIFT_WASM === "1" ? null : nativeProgram();

@@ -1,11 +1,13 @@
 /** What the program printed and its exit status. */
 export interface Result {
   /** 0 when the document was written, 1 when the conversion failed. */
-  status: number;
-  /** The decision document, the program's bytes as text; empty on failure. */
-  output: string;
+  readonly status: number;
+  /** The decision document, the program's bytes as text (decoded when first read); empty on failure. */
+  readonly output: string;
+  /** The decision document as the program wrote it. */
+  readonly outputBytes: Uint8Array;
   /** The program's failure line, without its line feed; empty on success. */
-  error: string;
+  readonly error: string;
 }
 
 /** The command line's options, each checked as the program checks its flag. */
@@ -18,6 +20,6 @@ export interface Options {
 }
 
 /** Converts a check document (text, as its UTF-8, or bytes) in this process. */
-export function convertSync(document: string | Uint8Array, options?: Options): Result;
+export function convertSync(document: string | Uint8Array | ArrayBuffer, options?: Options): Result;
 /** The same, compiling the module off the main thread the first time. */
-export function convert(document: string | Uint8Array, options?: Options): Promise<Result>;
+export function convert(document: string | Uint8Array | ArrayBuffer, options?: Options): Promise<Result>;

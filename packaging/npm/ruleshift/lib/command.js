@@ -1,33 +1,28 @@
 // The two ways the ruleshift command runs: the native program of this
 // platform, when its package is installed, and the WebAssembly module in
-// this process everywhere else.
-import { spawn } from "node:child_process";
-import fs from "node:fs";
-import { createRequire } from "node:module";
-import os from "node:os";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
-
-import { runModule } from "./node_host.js";
-import { releaseSignals } from "./signals.js";
-import { run } from "./wasi.js";
-
-const here = path.dirname(fileURLToPath(import.meta.url));
+// this process everywhere else. Each requires what it needs when it runs:
+// node's start is most of a short run through the module, and a module
+// node need not load is time saved there.
+"use strict";
 
 // The native program of this platform, from its own package, or null.
-export function nativeProgram() {
+function nativeProgram() {
   const name = `@ruleshift/${process.platform}-${process.arch}`;
   const file = process.platform === "win32" ? "bin/ruleshift.exe" : "bin/ruleshift";
   try {
-    return createRequire(import.meta.url).resolve(`${name}/${file}`);
+    return require.resolve(`${name}/${file}`);
   } catch {
     return null;
   }
 }
 
 // Runs the module on `args`; the exit status becomes this process's.
-export function runWasm(args) {
-  const module = new WebAssembly.Module(fs.readFileSync(path.join(here, "..", "ruleshift.wasm")));
+function runWasm(args) {
+  const fs = require("node:fs");
+  const path = require("node:path");
+  const { runModule } = require("./node_host.js");
+  const { run } = require("./wasi.js");
+  const module = new WebAssembly.Module(fs.readFileSync(path.join(__dirname, "..", "ruleshift.wasm")));
   process.exitCode = runModule(run, module, args);
 }
 
@@ -43,7 +38,10 @@ const survived = new Set(["SIGPIPE", "SIGXFSZ", "SIGUSR1"]);
 // signals.js): from a terminal it reaches the program as well, whose own
 // handling decides, and sent to this process alone it leaves the run to
 // finish, as the program would.
-export function runNative(program, args) {
+function runNative(program, args) {
+  const { spawn } = require("node:child_process");
+  const os = require("node:os");
+  const { releaseSignals } = require("./signals.js");
   const child = spawn(program, args, { stdio: "inherit", windowsHide: true });
   child.on("error", (error) => {
     process.stderr.write(`ruleshift: cannot start ${program}: ${error.message}\n`);
@@ -61,3 +59,5 @@ export function runNative(program, args) {
     }
   });
 }
+
+module.exports = { nativeProgram, runNative, runWasm };

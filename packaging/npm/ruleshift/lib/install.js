@@ -5,12 +5,12 @@
 // node anyway, and nothing changes. Where this step does not run
 // (--ignore-scripts) the node command stays and runs the same program;
 // where the step keeps it, it says why in one line.
-import { spawnSync } from "node:child_process";
-import fs from "node:fs";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
+"use strict";
+const { spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
 
-import { nativeProgram } from "./command.js";
+const { nativeProgram } = require("./command.js");
 
 const program = process.platform === "win32" ? null : nativeProgram();
 if (program === null) {
@@ -23,7 +23,7 @@ if (program === null) {
     const why = checked.error?.message ?? `status ${checked.status}: ${(checked.stderr ?? "").trim()}`;
     console.error(`ruleshift: kept the node command: the native program does not run here (${why})`);
   } else {
-    const command = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "bin", "ruleshift.js");
+    const command = path.join(__dirname, "..", "bin", "ruleshift.js");
     const next = `${command}.next`;
     try {
       fs.rmSync(next, { force: true });

@@ -3,7 +3,8 @@
 // process's standard streams. An interrupt or termination signal while it
 // runs does not end the process: the program finishes as the native one
 // does, and the status is its own.
-import fs from "node:fs";
+"use strict";
+const fs = require("node:fs");
 
 // Node's error codes are POSIX names; the loader takes WASI's, which are
 // the same without the "E".
@@ -85,9 +86,21 @@ const files = {
   },
 };
 
+// The size of `fd` when it is a regular file (as a shell's `< file` makes
+// standard input), which the program then reads in one piece, as the native
+// one does: not in growing steps, whose copies touch a third more memory.
+function fileSize(fd) {
+  try {
+    const stat = fs.fstatSync(fd);
+    return stat.isFile() ? stat.size : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
 // Runs `module` (a compiled WebAssembly.Module) with `args` through the
 // loader's `run` and yields its exit status.
-export function runModule(run, module, args) {
+function runModule(run, module, args) {
   // Listening is what keeps node from ending on the signal; the program
   // has no signal of its own to see, and ends as it would have anyway.
   const ignore = () => {};
@@ -97,7 +110,7 @@ export function runModule(run, module, args) {
     return run(module, {
       args,
       env: { PWD: process.cwd() },
-      stdin: { read: reader(0) },
+      stdin: { size: fileSize(0), read: reader(0) },
       stdout: { write: writer(1) },
       stderr: { write: writer(2) },
       files,
@@ -107,3 +120,5 @@ export function runModule(run, module, args) {
     process.off("SIGTERM", ignore);
   }
 }
+
+module.exports = { runModule };
