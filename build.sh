@@ -25,6 +25,8 @@
 #                        wasi-wasm32 holds
 #   ./build.sh bench-web the web page's size and speed targets in headless
 #                        Chromium (bench/web.mjs)
+#   ./build.sh bench-npm the npm package's speed targets, from the project
+#                        its test installed (bench/npm.mjs)
 #   ./build.sh platforms the table of platforms
 #   ./build.sh help      this list
 #
@@ -469,6 +471,10 @@ case $command in
     tests/web/browser-scripts.sh build-wasm/browser
     node build-wasm/browser/web.mjs build-wasm/web build-wasm/native/ruleshift
     ;;
+  bench-npm)
+    test_platform wasi-wasm32 -R '^Npm[.]PackagesInstallOffline$'
+    node bench/npm.mjs build-wasm/npm-test/project build-wasm/native/ruleshift examples/assertions.json
+    ;;
   readme)
     # The users' README.txt of a platform's archive: readme PLATFORM VERSION.
     version=${2:?usage: $0 readme PLATFORM VERSION}
@@ -486,7 +492,7 @@ case $command in
     sed -n '/^#   \.\/build\.sh/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,3\}//'
     ;;
   *)
-    echo "usage: $0 [example|test|build|bench|fuzz|release|package|npm|test-npm|bench-web|platforms|help] [PLATFORM]" >&2
+    echo "usage: $0 [example|test|build|bench|fuzz|release|package|npm|test-npm|bench-web|bench-npm|platforms|help] [PLATFORM]" >&2
     echo "       $0 SHORT|test-SHORT|release-SHORT (SHORT: $(for n in "${PLATFORMS[@]}"; do printf '%s ' "${SHORT[$n]}"; done | sed 's/ $//'))" >&2
     exit 2
     ;;
