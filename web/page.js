@@ -5,7 +5,7 @@ import FLAGS from "./page-flags.js";
 
 const $ = (id) => document.getElementById(id);
 const form = $("form");
-const convert = $("convert");
+const convertButton = $("convert");
 const busy = $("busy");
 const statusLine = $("status");
 const errors = $("errors");
@@ -64,7 +64,7 @@ function changed(what) {
   typing = null;
   const size = file !== null ? file.blob.size : editors.length();
   if (size < AS_YOU_TYPE_BYTES) {
-    typing = setTimeout(run, AS_YOU_TYPE_DELAY_MS);
+    typing = setTimeout(startRun, AS_YOU_TYPE_DELAY_MS);
   } else {
     markStale();
   }
@@ -74,7 +74,7 @@ function changed(what) {
 // and keeps it from being copied or downloaded. A run under way is marked
 // when it ends.
 function markStale() {
-  if (result === null || convert.disabled) {
+  if (result === null || convertButton.disabled) {
     return;
   }
   resultSection.classList.add("stale");
@@ -93,7 +93,7 @@ const editors = createEditors({
     }
     changed("Document");
   },
-  onRun: () => run(),
+  onRun: () => startRun(),
   onDrop: (dropped) => void load(dropped),
 });
 // A worker that cannot start, or that ended, leaves nothing to wait for: a
@@ -206,7 +206,7 @@ const wholeOutputs = new Map();
 function wholeOutput(id) {
   return new Promise((resolve) => {
     wholeOutputs.set(id, resolve);
-    worker.postMessage({ id, whole: true });
+    worker.postMessage({ type: "whole", id });
   });
 }
 
@@ -218,7 +218,7 @@ function show({ id, status, head, size, errors: text, milliseconds: moduleMillis
   pending = null;
   clearTimeout(watchdog);
   busy.hidden = true;
-  convert.disabled = false;
+  convertButton.disabled = false;
   resultSection.classList.remove("stale");
   if (failure) {
     statusLine.textContent = failure;
@@ -258,35 +258,45 @@ function show({ id, status, head, size, errors: text, milliseconds: moduleMillis
 }
 
 function heard(data) {
-  if ("version" in data) {
-    $("version").textContent = data.version;
-  } else if ("lock" in data) {
-    watch(data.lock);
-  } else if ("whole" in data) {
-    wholeOutputs.get(data.id)?.(data.whole);
-    wholeOutputs.delete(data.id);
-  } else {
-    show(data);
-    if (queued) {
-      run();
-    }
+  switch (data.type) {
+    case "version":
+      $("version").textContent = data.version;
+      break;
+    case "lock":
+      watch(data.lock);
+      break;
+    case "broken":
+      workerFailed(data.failure);
+      break;
+    case "whole":
+      wholeOutputs.get(data.id)?.(data.whole);
+      wholeOutputs.delete(data.id);
+      break;
+    case "result":
+      show(data);
+      if (queued) {
+        startRun();
+      }
+      break;
+    default:
+      break;
   }
 }
 worker.onmessage = ({ data }) => heard(data);
 // Before page.js ran, the worker can only have said its version.
 early.messages.forEach(heard);
 
-function run() {
+function startRun() {
   clearTimeout(typing);
   typing = null;
-  if (convert.disabled) {
+  if (convertButton.disabled) {
     // The run under way ends first; then this one.
     queued = true;
     return;
   }
   queued = false;
   started = performance.now();
-  convert.disabled = copy.disabled = download.disabled = true;
+  convertButton.disabled = copy.disabled = download.disabled = true;
   busy.hidden = false;
   marker.hidden = true;
   $("goto").hidden = true;
@@ -298,7 +308,7 @@ function run() {
     show({ id: pending, failure: workerFailure });
     return;
   }
-  const message = { id: pending, args: argsFromForm(), shown: SHOWN_BYTES };
+  const message = { type: "run", id: pending, args: argsFromForm(), shown: SHOWN_BYTES };
   if (file !== null) {
     // The worker has had the file's bytes since it was opened.
     watchRun(file.blob.size);
@@ -311,7 +321,7 @@ function run() {
   }
 }
 
-convert.addEventListener("click", run);
+convertButton.addEventListener("click", startRun);
 form.addEventListener("submit", (event) => event.preventDefault());
 // Changed options convert again as typing does (the file chooser is no
 // option: what it opens is the document).
@@ -342,7 +352,7 @@ async function load(chosen) {
         // Not UTF-8: shown as a preview, converted as it is.
       }
     }
-    worker.postMessage({ file: chosen });
+    worker.postMessage({ type: "file", file: chosen });
     file = { blob: chosen, whole: text !== null };
     if (text !== null) {
       editors.setText(text);
@@ -383,24 +393,41 @@ $("file").addEventListener("change", (event) => {
     void load(event.target.files[0]);
   }
 });
-// The example, fetched while the page loads, and again when that failed.
-const fetchExample = () => fetch("example.json").then((response) => response.text());
+// The example, fetched while the page loads, and again when that failed; a
+// reply that is no document (a 404 page) is a failure too. From file://
+// there is nothing to fetch it from.
+async function fetchExample() {
+  const response = await fetch("example.json");
+  if (!response.ok) {
+    throw new Error(`the server answered ${response.status} ${response.statusText}`.trim());
+  }
+  return response.text();
+}
 let example = fetchExample();
 example.catch(() => {});
+$("example").disabled = location.protocol === "file:";
 $("example").addEventListener("click", async () => {
-  file = null;
-  statusLine.textContent = "";
-  $("edit").hidden = true;
   let text;
   try {
     text = await example;
   } catch {
     example = fetchExample();
-    text = await example;
+    example.catch(() => {});
+    try {
+      text = await example;
+    } catch (error) {
+      statusLine.textContent = `The example could not be loaded: ${error.message}`;
+      statusLine.className = "failed";
+      return;
+    }
   }
+  file = null;
+  $("edit").hidden = true;
   editors.setText(text);
   $("file-name").textContent = "example.json";
+  // Converted at once, as an opened file is.
   changed("Document");
+  startRun();
 });
 $("goto").addEventListener("click", () => markPosition(result?.errors ?? ""));
 

@@ -1,17 +1,27 @@
 // Runs the command-line program in the background, so that the page stays
-// responsive. Messages in:
-//   { file }                 a big opened file: read now, kept for the runs
-//   { id, input, args }      a run on `input`'s bytes, or on the kept file's
-//                            when `input` is null
-//   { id, whole: true }      the whole output of run `id`, as a Blob
-// Messages out: { lock } at once, the name of a lock this worker holds for
-// as long as it lives (the page learns from it that the worker ended, which
-// nothing else tells when a browser ends a worker), { version } once the
-// module is ready (its version line),
-// { id, status, head, size, errors, milliseconds } after a run (`head`: the
-// first bytes of standard output, up to the page's `shown`), { id, whole }
-// for the whole output, and { failure } when the module could not be loaded
-// or a file not read.
+// responsive. Each message names its kind in `type`. In:
+//   { type: "file", file }          a big opened file: read now, kept for
+//                                   the runs
+//   { type: "run", id, input, args, shown }
+//                                   a run on `input`'s bytes, or on the
+//                                   kept file's when `input` is null
+//   { type: "whole", id }           the whole output of run `id`, as a Blob
+// Out:
+//   { type: "lock", lock }          at once: the name of a lock this worker
+//                                   holds for as long as it lives (the page
+//                                   learns from it that the worker ended,
+//                                   which nothing else tells when a browser
+//                                   ends a worker)
+//   { type: "version", version }    once the module is ready: its version
+//                                   line
+//   { type: "broken", failure }     the module could not be compiled or
+//                                   readied: no run can work
+//   { type: "result", id, status, head, size, errors, milliseconds }
+//                                   after a run (`head`: the first bytes of
+//                                   standard output, up to `shown`), or
+//   { type: "result", id, failure } when the run's file or module could not
+//                                   be read, or the host failed
+//   { type: "whole", id, whole }    the whole output
 //
 // What a run writes stays here until the page asks for it: a big output is
 // copied once, into pieces the next run writes over, and a Blob of it is
@@ -29,7 +39,7 @@ const KEPT_MEMORY = 1 << 30;
 const compiled = WebAssembly.compileStreaming(fetch(new URL("ruleshift.wasm", import.meta.url)));
 const LIFE = `ruleshift-worker-${Date.now()}-${Math.random()}`;
 navigator.locks?.request(LIFE, () => {
-  self.postMessage({ lock: LIFE });
+  self.postMessage({ type: "lock", lock: LIFE });
   return new Promise(() => {});
 });
 let file = Promise.resolve(new Uint8Array(0));
@@ -132,14 +142,14 @@ function outputParts(size) {
   return parts;
 }
 
-async function convert({ id, input, args, shown }) {
+async function runConversion({ id, input, args, shown }) {
   let module;
   let bytes;
   try {
     module = await compiled;
     bytes = input ?? (await file);
   } catch (error) {
-    self.postMessage({ id, failure: `the ${module ? "file" : "module"} could not be read: ${error.message}` });
+    self.postMessage({ type: "result", id, failure: `the ${module ? "file" : "module"} could not be read: ${error.message}` });
     return;
   }
   const started = performance.now();
@@ -159,7 +169,7 @@ async function convert({ id, input, args, shown }) {
   } catch (error) {
     // The host itself failed (the browser had no memory for the module's).
     memory = null;
-    self.postMessage({ id, failure: `the conversion could not finish: ${error.message}` });
+    self.postMessage({ type: "result", id, failure: `the conversion could not finish: ${error.message}` });
     return;
   }
   if (memory.buffer.byteLength > KEPT_MEMORY) {
@@ -174,7 +184,7 @@ async function convert({ id, input, args, shown }) {
     head.set(part, at);
     at += part.length;
   }
-  self.postMessage({ id, status, head, size: outputSize, errors, milliseconds: performance.now() - started }, [
+  self.postMessage({ type: "result", id, status, head, size: outputSize, errors, milliseconds: performance.now() - started }, [
     head.buffer,
   ]);
   // Cleared while the page shows the result, rather than when the next run
@@ -213,33 +223,46 @@ const WARM_UP = new TextEncoder().encode(
 // it has (some 50 ms), where a fresh one touches only what that run needs.
 compiled.then(
   (module) => {
-    run(module, { args: ["--stdin"], stdin: source(WARM_UP), stdout: ignore, stderr: ignore });
     let line = "";
+    let status;
     const decoder = new TextDecoder();
-    const status = run(module, {
-      args: ["--version"],
-      stdin: source(new Uint8Array(0)),
-      stdout: { write: (b) => void (line += decoder.decode(b, { stream: true })) },
-      stderr: ignore,
-    });
+    try {
+      run(module, { args: ["--stdin"], stdin: source(WARM_UP), stdout: ignore, stderr: ignore });
+      status = run(module, {
+        args: ["--version"],
+        stdin: source(new Uint8Array(0)),
+        stdout: { write: (b) => void (line += decoder.decode(b, { stream: true })) },
+        stderr: ignore,
+      });
+    } catch (error) {
+      self.postMessage({ type: "broken", failure: `The converter could not start: ${error.message}` });
+      return;
+    }
     if (status === 0) {
-      self.postMessage({ version: (line + decoder.decode()).trim() });
+      self.postMessage({ type: "version", version: (line + decoder.decode()).trim() });
     }
   },
-  () => {},
+  (error) => self.postMessage({ type: "broken", failure: `The converter could not be loaded: ${error.message}` }),
 );
 
 self.onmessage = ({ data }) => {
-  if (data.file) {
-    file = data.file.arrayBuffer().then((buffer) => {
-      ready(buffer.byteLength);
-      return new Uint8Array(buffer);
-    });
-    file.catch(() => {});
-  } else if (data.whole) {
-    const whole = data.id === lastId ? new Blob(outputParts(outputSize), { type: "application/json" }) : null;
-    self.postMessage({ id: data.id, whole });
-  } else {
-    void convert(data);
+  switch (data.type) {
+    case "file":
+      file = data.file.arrayBuffer().then((buffer) => {
+        ready(buffer.byteLength);
+        return new Uint8Array(buffer);
+      });
+      file.catch(() => {});
+      break;
+    case "whole": {
+      const whole = data.id === lastId ? new Blob(outputParts(outputSize), { type: "application/json" }) : null;
+      self.postMessage({ type: "whole", id: data.id, whole });
+      break;
+    }
+    case "run":
+      void runConversion(data);
+      break;
+    default:
+      break;
   }
 };

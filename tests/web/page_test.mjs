@@ -1,5 +1,6 @@
 // The page in Debian's headless Chromium, served from 127.0.0.1: it converts
-// the example and an opened 20,000-assertion file to the native program's
+// the example (on its button alone, and shows a failed fetch of it as a
+// failure) and an opened 20,000-assertion file to the native program's
 // bytes, the example again after that bigger run (which leaves the memory the
 // next run reuses full of its own data), draws only the lines of a big result
 // that could come into sight, and shows a bad document's message
@@ -88,12 +89,18 @@ try {
     });
   };
 
-  // The example, loaded by its button.
+  // The example, loaded by its button, converts without Convert.
   await page.click("#example");
-  await page.waitForFunction(() => window.ruleshift.documentText().includes("assertions"));
+  await page.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
+    { timeout: 120000 });
   const example = await page.evaluate(() => window.ruleshift.documentText());
-  let got = await convert(example);
+  const byItself = await page.evaluate(async () => {
+    const digest = await crypto.subtle.digest("SHA-256", await (await window.ruleshift.result.output()).arrayBuffer());
+    return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("");
+  });
   let want = nativeRun(example);
+  check("the example converts on its button alone", example.includes("assertions") && byItself === sha(want.out));
+  let got = await convert(example);
   check("the example converts", got.status === 0 && got.sha === sha(want.out), JSON.stringify(got));
 
   // A bad document: the message as the program prints it, the status, and
@@ -266,8 +273,6 @@ try {
   await noClipboard.evaluateOnNewDocument(() => Object.defineProperty(navigator, "clipboard", { value: undefined }));
   await noClipboard.goto(url);
   await noClipboard.click("#example");
-  await noClipboard.waitForFunction(() => window.ruleshift.documentText().includes("assertions"));
-  await noClipboard.click("#convert");
   await noClipboard.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
   await noClipboard.click("#copy");
   const note = await noClipboard.$eval("#output-note", (element) => element.textContent);
@@ -275,6 +280,24 @@ try {
   const version = await noClipboard.$eval("#version", (element) => element.textContent);
   check("the module's version is shown", version.startsWith("0.0.0") || /^\d/.test(version), version);
   await noClipboard.close();
+
+  // An example the server does not have: its 404 page is no document, and
+  // the failure is shown.
+  const noExample = await browser.newPage();
+  await noExample.setRequestInterception(true);
+  noExample.on("request", (request) =>
+    request.url().endsWith("/example.json")
+      ? request.respond({ status: 404, contentType: "text/html", body: "<h1>Not Found</h1>" })
+      : request.continue());
+  await noExample.goto(url);
+  await noExample.click("#example");
+  await noExample.waitForFunction(() => document.querySelector("#status").textContent !== "", { timeout: 120000 });
+  const missing = await noExample.evaluate(() => [document.querySelector("#status").textContent,
+    window.ruleshift.documentText(), document.body.dataset.runs ?? "0"]);
+  check("a failed example fetch is shown as a failure",
+    missing[0].startsWith("The example could not be loaded: the server answered 404") && !missing[1].includes("Not Found") &&
+      missing[2] === "0", JSON.stringify(missing));
+  await noExample.close();
 
   // A worker that cannot load: the failure is shown, not "Converting…".
   const noWorker = await browser.newPage();
