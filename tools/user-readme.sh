@@ -59,9 +59,10 @@ section() {
 
 # A command (a code span with a space in it) that ends a line ends it
 # without the full stop after it, and keeps a space before a comma, colon or
-# semicolon, so that what is pasted is the command alone.
+# semicolon, so that what is pasted is the command alone. Markdown's bold
+# is plain text there.
 plain() {
-  sed -e '/^```/d' -e 's/\(`[^`]* [^`]*`\)\.$/\1/' -e 's/\(`[^`]* [^`]*`\)\([.,;:]\)/\1 \2/g' -e 's/`//g' -e 's/\[\([^]]*\)\]([^)]*)/\1/g' -e "s/<version>/$version/g" \
+  sed -e '/^```/d' -e 's/[*][*]//g' -e 's/\(`[^`]* [^`]*`\)\.$/\1/' -e 's/\(`[^`]* [^`]*`\)\([.,;:]\)/\1 \2/g' -e 's/`//g' -e 's/\[\([^]]*\)\]([^)]*)/\1/g' -e "s/<version>/$version/g" \
     -e "s/<platform>/$platform/g" -e "s|this repository|${source:-this repository}|g"
 }
 

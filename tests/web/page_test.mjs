@@ -44,7 +44,11 @@ const check = (what, ok, detail = "") => {
 
 const browser = await puppeteer.launch(
   browserName === "firefox"
-    ? { browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true }
+    ? // A file:// page's origin as a default profile has it (puppeteer's
+      // own profile turns this off), so that file:// is tried as users
+      // meet it.
+      { browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true,
+        extraPrefsFirefox: { "security.fileuri.strict_origin_policy": true } }
     : { executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] },
 );
 console.log(`in ${browserName}: ${await browser.version()}`);
@@ -329,24 +333,14 @@ try {
     ended[1] === false, JSON.stringify(ended));
   await idle.close();
 
-  // Opened from the file system: the page converts where the browser runs
-  // its module from a file (Firefox), and where it does not (Chromium) a
-  // message says how to serve it; Convert never submits the form (which
-  // would reload and lose the text).
+  // Opened from the file system: no browser runs the page's modules from a
+  // file with its default settings, and a message says how to serve it;
+  // Convert never submits the form (which would reload and lose the text).
   const fromFile = await browser.newPage();
   await fromFile.goto(`file://${fs.realpathSync(folder)}/index.html`);
   const [started, serveShown] = await fromFile.evaluate(() =>
     [window.ruleshift !== undefined, getComputedStyle(document.querySelector("#serve")).display !== "none"]);
-  if (started) {
-    await fromFile.evaluate((text) => window.ruleshift.setDocument(text), example);
-    await fromFile.click("#convert");
-    await fromFile.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
-    const fileRun = await fromFile.evaluate(() => [window.ruleshift.result.status, window.ruleshift.outputText()]);
-    check("opened as a file, the page converts", !serveShown && fileRun[0] === 0 &&
-      fileRun[1] === nativeRun(example).out.toString(), JSON.stringify(fileRun));
-  } else {
-    check("opened as a file, the page says how to serve it", serveShown);
-  }
+  check("opened as a file, the page says how to serve it", !started && serveShown, JSON.stringify([started, serveShown]));
   await fromFile.evaluate(() => (document.body.dataset.kept = "kept"));
   await fromFile.$eval("#convert", (element) => {
     element.disabled = false;
