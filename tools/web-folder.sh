@@ -4,7 +4,8 @@
 # the build machine wrote from the flag table, the example, and the editor:
 # CodeMirror at the versions web/package-lock.json pins, bundled with
 # web/editor.js by esbuild, with the notices of what the bundle took
-# (DIR/web/EDITOR-NOTICES.txt). Prints the folder.
+# (DIR/web/EDITOR-NOTICES.txt); and the schema checker, compiled from the
+# JSON Schemas by ajv (checker.js). Prints the folder.
 #
 #   tools/web-folder.sh DIR
 #   tools/web-folder.sh --editor DIR   only the editor's packages
@@ -40,5 +41,13 @@ cp "$src/examples/assertions.json" "$dir/web/example.json"
 cd "$src"
 NODE_PATH="$deps/node_modules" "$deps/node_modules/.bin/esbuild" web/editor.js --bundle --format=esm \
   --minify --legal-comments=none --log-level=warning --metafile="$deps/meta.json" --outfile="$dir/web/editor.js"
-node tools/bundle-notices.mjs "$deps/meta.json" >"$dir/web/EDITOR-NOTICES.txt"
+# The schema checker: the strict and complete schemas that the build's half
+# on the build machine wrote, compiled by ajv here into checker.js.
+schemas=$dir/native/jsonschema
+node tools/page-checker.mjs "$deps/node_modules" "$schemas/ruleshift-checks.strict.schema.json" \
+  "$schemas/ruleshift-checks.complete.schema.json" >"$deps/checker-source.cjs"
+printf 'export { strict, complete, shape } from "./checker-source.cjs";\n' >"$deps/checker-entry.mjs"
+"$deps/node_modules/.bin/esbuild" "$deps/checker-entry.mjs" --bundle --format=esm --minify --legal-comments=none \
+  --log-level=warning --metafile="$deps/meta-checker.json" --outfile="$dir/web/checker.js"
+node tools/bundle-notices.mjs "$deps/meta.json" "$deps/meta-checker.json" >"$dir/web/EDITOR-NOTICES.txt"
 echo "$dir/web"

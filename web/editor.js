@@ -1,20 +1,23 @@
 // The page's two views of text, on CodeMirror 6 (bundled by the build into
 // the page's editor.js): the document, with line numbers, JSON
-// highlighting and the program's error underlined where it names it, and
-// the output, read-only. The page talks to them through the functions
+// highlighting, the program's error underlined where it names it and the
+// schema's notes marked at the keys they name, and the output, read-only. The page talks to them through the functions
 // below and nothing else.
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { json } from "@codemirror/lang-json";
-import { bracketMatching, defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { bracketMatching, ensureSyntaxTree, syntaxHighlighting } from "@codemirror/language";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import { EditorSelection, EditorState, Transaction } from "@codemirror/state";
 import { EditorView, drawSelection, highlightActiveLine, keymap, lineNumbers } from "@codemirror/view";
+import { classHighlighter } from "@lezer/highlight";
 
 // `input` and `output` are the elements the views go into; `onEdit` is
 // called after the user changes the document, `onRun` on Ctrl+Enter (or
 // Cmd+Enter), `onDrop` with a file dropped onto the document.
 export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
-  const common = [lineNumbers(), drawSelection(), syntaxHighlighting(defaultHighlightStyle), json(), EditorView.lineWrapping];
+  // Highlighting by class names (tok-string, tok-number, ...), which the
+  // page's style sheet colours for its light and dark palettes.
+  const common = [lineNumbers(), drawSelection(), syntaxHighlighting(classHighlighter), json(), EditorView.lineWrapping];
   // The document's extensions; a read-only document is a preview the user
   // cannot edit.
   const documentExtensions = (readOnly) => [
@@ -63,9 +66,54 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
   // the 16 KiB of a big result; a new state draws what the view can show
   // (3 ms). The document's undo history starts afresh with it.
   const replace = (view, text, extensions) => view.setState(EditorState.create({ doc: text, extensions }));
-  // Whether the document shows an error: clearing one that is not there
+  // The program's error and the schema's notes, shown together: the
+  // error's diagnostic or null, and the notes'. Clearing what is not there
   // would still make the editor draw again (some 10 ms with each result).
-  let showsError = false;
+  let errorShown = null;
+  let notesShown = [];
+  const showDiagnostics = () =>
+    documentView.dispatch(setDiagnostics(documentView.state, [...notesShown, ...(errorShown ? [errorShown] : [])]));
+
+  // The node of the value at JSON pointer `pointer`, and within it the name
+  // of member `key` when given: from the document's syntax tree, parsed for
+  // at most 100 ms; null where the document has no such place.
+  function placeOf(pointer, key) {
+    const state = documentView.state;
+    const tree = ensureSyntaxTree(state, state.doc.length, 100);
+    if (tree === null) {
+      return null;
+    }
+    const nameOf = (property) => {
+      const name = property.getChild("PropertyName");
+      try {
+        return name && JSON.parse(state.sliceDoc(name.from, name.to));
+      } catch {
+        return null;
+      }
+    };
+    const member = (object, name) => object.getChildren("Property").find((property) => nameOf(property) === name) ?? null;
+    let node = tree.topNode.firstChild;
+    for (const part of pointer.split("/").slice(1).map((p) => p.replaceAll("~1", "/").replaceAll("~0", "~"))) {
+      if (node?.name === "Object") {
+        node = member(node, part)?.lastChild ?? null;
+      } else if (node?.name === "Array") {
+        let n = Number(part);
+        node = node.firstChild;
+        for (; node !== null; node = node.nextSibling) {
+          if (!["[", "]", ","].includes(node.name) && n-- === 0) {
+            break;
+          }
+        }
+      } else {
+        return null;
+      }
+    }
+    if (node === null) {
+      return null;
+    }
+    const named = key !== null && node.name === "Object" ? member(node, key)?.getChild("PropertyName") : null;
+    return named ? { from: named.from, to: named.to } : { from: node.from, to: Math.min(node.to, node.from + 1) };
+  }
 
   return {
     text: () => documentView.state.doc.toString(),
@@ -75,7 +123,8 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
     // edit.
     setText(text, readOnly = false) {
       replace(documentView, text, documentExtensions(readOnly));
-      showsError = false;
+      errorShown = null;
+      notesShown = [];
     },
     // Underlines and selects the character at `line` and `column` (both
     // from 1; the column counts characters) with `message`; yields the
@@ -103,16 +152,35 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
         selection: EditorSelection.single(start, end),
         scrollIntoView: true,
       });
-      documentView.dispatch(setDiagnostics(documentView.state, [{ from: start, to: end, severity: "error", message }]));
-      showsError = true;
+      errorShown = { from: start, to: end, severity: "error", message };
+      showDiagnostics();
       documentView.focus();
       return { before: text.slice(Math.max(0, unit - 30), unit), marked, after: text.slice(unit + marked.length, unit + marked.length + 30) };
     },
     clearError() {
-      if (showsError) {
-        documentView.dispatch(setDiagnostics(documentView.state, []));
-        showsError = false;
+      if (errorShown !== null) {
+        errorShown = null;
+        showDiagnostics();
       }
+    },
+    // Marks each of `notes` ({ pointer, key, severity, message }) where it
+    // points; yields each note's line (from 1), or null where it points
+    // nowhere the document has.
+    setNotes(notes) {
+      if (notes.length === 0 && notesShown.length === 0) {
+        return [];
+      }
+      const lines = [];
+      notesShown = [];
+      for (const note of notes) {
+        const place = placeOf(note.pointer, note.key);
+        lines.push(place && documentView.state.doc.lineAt(place.from).number);
+        if (place !== null) {
+          notesShown.push({ ...place, severity: note.severity, message: note.message });
+        }
+      }
+      showDiagnostics();
+      return lines;
     },
     selection: () => [documentView.state.selection.main.from, documentView.state.selection.main.to],
     setOutput: (text) => replace(outputView, text, outputExtensions),

@@ -1,6 +1,7 @@
 // The page: gathers the document and the options, runs the program in the
 // worker (`ruleshift --stdin` with the options), and shows what it printed.
 import { createEditors } from "./editor.js";
+import { notesOf } from "./notes.js";
 import FLAGS from "./page-flags.js";
 
 const $ = (id) => document.getElementById(id);
@@ -60,6 +61,9 @@ let lastChange = "Document";
 function changed(what) {
   edits += 1;
   lastChange = what;
+  if (what === "Document") {
+    noteLater();
+  }
   clearTimeout(typing);
   typing = null;
   const size = file !== null ? file.blob.size : editors.length();
@@ -68,6 +72,34 @@ function changed(what) {
   } else {
     markStale();
   }
+}
+
+// The schemas' notes on the document in the editor, a moment after its
+// last change, when the editor holds all of it and it converts as it is
+// typed: marked at the keys they name and listed under the document, apart
+// from the program's verdict, which they never change.
+const NOTES_DELAY_MS = 150;
+let noting = null;
+function noteLater() {
+  clearTimeout(noting);
+  noting = setTimeout(noteDocument, NOTES_DELAY_MS);
+}
+function noteDocument() {
+  noting = null;
+  const whole = file === null || file.whole;
+  const notes = whole && editors.length() < AS_YOU_TYPE_BYTES ? notesOf(editors.text()) : [];
+  const lines = editors.setNotes(notes);
+  const list = $("notes-list");
+  list.replaceChildren(
+    ...notes.map((note, i) => {
+      const item = document.createElement("li");
+      item.className = note.severity;
+      item.textContent = `${lines[i] === null ? "" : `Line ${lines[i]}: `}${note.message}`;
+      return item;
+    }),
+  );
+  $("notes").hidden = notes.length === 0;
+  document.body.dataset.notes = String(notes.length);
 }
 
 // Greys the result shown, which another document or other options made,
@@ -147,6 +179,7 @@ window.ruleshift = {
   setDocument: (text) => {
     file = null;
     editors.setText(text);
+    noteLater();
   },
   documentText: () => editors.text(),
   selection: () => editors.selection(),

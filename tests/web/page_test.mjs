@@ -107,6 +107,25 @@ try {
   let got = await convert(example);
   check("the example converts", got.status === 0 && got.sha === sha(want.out), JSON.stringify(got));
 
+  // A misspelled key: the program takes it with status 0, and the page marks
+  // it as the schemas see it, with the field meant; a hint for what the
+  // complete schema adds. Neither changes the verdict.
+  const misspelled = '{"assertions":[{"check":{"objectID":"x","object_type":"t","relation":"r","subject_type":"u",' +
+    '"subject_id":"s"}},{"check":{"objectId":"y"},"expected":true}]}';
+  got = await convert(misspelled);
+  await page.waitForFunction(() => Number(document.body.dataset.notes ?? "0") > 0, { timeout: 120000 });
+  const marked = await page.evaluate(() => ({
+    notes: [...document.querySelectorAll("#notes-list li")].map((li) => `${li.className}: ${li.textContent}`),
+    underlined: [...document.querySelectorAll("#input .cm-lintRange-warning")].map((e) => e.textContent),
+  }));
+  want = nativeRun(misspelled);
+  check("a misspelled key is marked while the status stays 0",
+    got.status === 0 && got.sha === sha(want.out) &&
+      marked.notes[0] === "warning: Line 1: ignored: not a field of CheckRequest; did you mean `objectId`?" &&
+      marked.notes.includes("info: Line 1: an assertion without `expected`: it expects false") &&
+      marked.notes.includes("info: Line 1: a check without `relation`") &&
+      marked.underlined.includes('"objectID"'), JSON.stringify(marked));
+
   // A bad document: the message as the program prints it, the status, and
   // the position marked.
   const bad = '{"assertions": [\n  {"check": {"object_type": "doc",\n    "object_id": 5}}\n]}';
