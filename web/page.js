@@ -1,6 +1,8 @@
 // The page: gathers the document and the options, runs the program in the
 // worker (`ruleshift --stdin` with the options), and shows what it printed.
 import { createEditors } from "./editor.js";
+import EXAMPLES from "./examples.js";
+import { MOST_LINK_BYTES, canLink, fragmentOf, stateOf } from "./link.js";
 import { notesOf } from "./notes.js";
 import FLAGS from "./page-flags.js";
 
@@ -64,6 +66,7 @@ function changed(what) {
   if (what === "Document") {
     noteLater();
   }
+  linkLater();
   clearTimeout(typing);
   typing = null;
   const size = file !== null ? file.blob.size : editors.length();
@@ -102,6 +105,69 @@ function noteDocument() {
   document.body.dataset.notes = String(notes.length);
 }
 
+// Where the document came from (an opened file, an example), or "" once it
+// is the editor's own text; a preview of a big file says it is one.
+function showSource(name, preview = false) {
+  $("file-name").textContent = name;
+  $("preview-note").hidden = !preview;
+  if (name === "") {
+    $("file").value = "";
+  }
+}
+
+// The document and the options in the address's fragment, a moment after
+// the last change (see link.js); an opened file the editor shows only in
+// part, or a document too big for an address, is left out, and the page
+// says so.
+const LINK_DELAY_MS = 400;
+let linking = null;
+function linkLater() {
+  clearTimeout(linking);
+  linking = canLink ? setTimeout(() => void linkDocument(), LINK_DELAY_MS) : null;
+}
+function optionValues() {
+  return Object.fromEntries(
+    FLAGS.filter((flag) => form.elements[flag.name].value !== flag.default).map((flag) => [flag.name, form.elements[flag.name].value]),
+  );
+}
+async function linkDocument() {
+  linking = null;
+  const note = $("link-note");
+  const bare = `${location.pathname}${location.search}`;
+  if (file !== null && !file.whole) {
+    history.replaceState(null, "", bare);
+    note.textContent = "The opened file is too big for the address: a reload starts without it.";
+    return;
+  }
+  const text = editors.text();
+  const { fragment, size } = await fragmentOf({ document: text, options: optionValues() });
+  if (fragment === null) {
+    history.replaceState(null, "", bare);
+    note.textContent = `The document is too big for the address (${Math.ceil(size / 1024)} KB compressed, more than ${MOST_LINK_BYTES >> 10} KB): a reload starts without it.`;
+    return;
+  }
+  history.replaceState(null, "", text === "" && Object.keys(optionValues()).length === 0 ? bare : fragment);
+  note.textContent = "The address holds the document and the options after its #, which the browser never sends to a server: reload, bookmark or share it.";
+}
+
+// A document and options from the address: in the editor and the form, and
+// converted.
+async function restore() {
+  const state = await stateOf(location.hash);
+  if (state === null) {
+    return false;
+  }
+  file = null;
+  editors.setText(state.document);
+  showSource("");
+  for (const flag of FLAGS) {
+    form.elements[flag.name].value = Object.hasOwn(state.options ?? {}, flag.name) ? String(state.options[flag.name]) : flag.default;
+  }
+  changed("Document");
+  startRun();
+  return true;
+}
+
 // Greys the result shown, which another document or other options made,
 // and keeps it from being copied or downloaded. A run under way is marked
 // when it ends.
@@ -122,6 +188,9 @@ const editors = createEditors({
     // Editing leaves the file: the editor's text is the document from then on.
     if (file !== null && file.whole) {
       file = null;
+    }
+    if (file === null) {
+      showSource("");
     }
     changed("Document");
   },
@@ -368,7 +437,7 @@ form.addEventListener("input", (event) => {
 // as UTF-8 text, a byte-order mark included, when it is that and small;
 // otherwise a read-only preview of its start.
 async function load(chosen) {
-  $("file-name").textContent = `${chosen.name} (${chosen.size.toLocaleString()} bytes)`;
+  showSource(`${chosen.name} (${chosen.size.toLocaleString()} bytes)`);
   file = null;
   if (chosen.size > MOST_BYTES) {
     statusLine.textContent = `${chosen.name} is bigger than the page can hold (1 GiB): convert it with the command line.`;
@@ -394,6 +463,7 @@ async function load(chosen) {
       const preview = new TextDecoder("utf-8", { ignoreBOM: true }).decode(await chosen.slice(0, SHOWN_BYTES).arrayBuffer());
       editors.setText(`${preview}${chosen.size > SHOWN_BYTES ? "\n…" : ""}`, true);
       $("edit").hidden = chosen.size <= BIG_FILE_BYTES;
+      showSource(`${chosen.name} (${chosen.size.toLocaleString()} bytes)`, true);
     }
     statusLine.textContent = "";
     statusLine.className = "";
@@ -420,15 +490,17 @@ $("edit").addEventListener("click", async () => {
   }
   file = null;
   $("edit").hidden = true;
+  showSource($("file-name").textContent);
 });
 $("file").addEventListener("change", (event) => {
   if (event.target.files[0]) {
     void load(event.target.files[0]);
   }
 });
-// The example, fetched while the page loads, and again when that failed; a
-// reply that is no document (a 404 page) is a failure too. From file://
-// there is nothing to fetch it from.
+// The examples: the bundled example.json, fetched while the page loads
+// (and again when that failed; a reply that is no document, a 404 page, is
+// a failure too), and the others, which the page holds. From file:// there
+// is nothing to fetch.
 async function fetchExample() {
   const response = await fetch("example.json");
   if (!response.ok) {
@@ -438,30 +510,42 @@ async function fetchExample() {
 }
 let example = fetchExample();
 example.catch(() => {});
+for (const [i, { title }] of EXAMPLES.entries()) {
+  $("examples").add(new Option(title, String(i)));
+}
 $("example").disabled = location.protocol === "file:";
-$("example").addEventListener("click", async () => {
-  let text;
+async function exampleText(chosen) {
+  if (chosen.text !== undefined) {
+    return chosen.text;
+  }
   try {
-    text = await example;
+    return await example;
   } catch {
     example = fetchExample();
     example.catch(() => {});
-    try {
-      text = await example;
-    } catch (error) {
-      statusLine.textContent = `The example could not be loaded: ${error.message}`;
-      statusLine.className = "failed";
-      return;
-    }
+    return example;
+  }
+}
+$("example").addEventListener("click", async () => {
+  const chosen = EXAMPLES[Number($("examples").value)];
+  let text;
+  try {
+    text = await exampleText(chosen);
+  } catch (error) {
+    statusLine.textContent = `The example could not be loaded: ${error.message}`;
+    statusLine.className = "failed";
+    return;
   }
   file = null;
   $("edit").hidden = true;
   editors.setText(text);
-  $("file-name").textContent = "example.json";
+  showSource(chosen.name);
   // Converted at once, as an opened file is.
   changed("Document");
   startRun();
 });
+window.addEventListener("hashchange", () => void restore());
+void restore();
 $("goto").addEventListener("click", () => markPosition(result?.errors ?? ""));
 
 copy.addEventListener("click", async () => {

@@ -1,6 +1,7 @@
 // The page in Debian's headless Chromium, served from 127.0.0.1: it converts
 // the example (on its button alone, and shows a failed fetch of it as a
-// failure) and an opened 20,000-assertion file to the native program's
+// failure), an example of the picker, a link's document and options (in a
+// fresh browser context, and after a reload), and an opened 20,000-assertion file to the native program's
 // bytes, the example again after that bigger run (which leaves the memory the
 // next run reuses full of its own data), draws only the lines of a big result
 // that could come into sight, and shows a bad document's message
@@ -303,6 +304,63 @@ try {
   const version = await noClipboard.$eval("#version", (element) => element.textContent);
   check("the module's version is shown", version.startsWith("0.0.0") || /^\d/.test(version), version);
   await noClipboard.close();
+
+  // An example of the picker: a value of the wrong kind fails, marked.
+  const picker = await browser.newPage();
+  await picker.goto(url);
+  await picker.select("#examples", String(await picker.$$eval("#examples option",
+    (options) => options.findIndex((o) => o.textContent === "A value of the wrong kind"))));
+  await picker.click("#example");
+  await picker.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
+    { timeout: 120000 });
+  const wrongKind = await picker.evaluate(() => ({
+    text: window.ruleshift.documentText(), status: window.ruleshift.result.status, errors: window.ruleshift.result.errors,
+    name: document.querySelector("#file-name").textContent,
+    underlined: [...document.querySelectorAll("#input .cm-lintRange-error")].map((e) => e.textContent).join(""),
+  }));
+  const wrongWant = nativeRun(wrongKind.text);
+  check("an example of the picker converts as the program converts it", wrongKind.status === 1 &&
+    wrongKind.errors === wrongWant.err && wrongKind.underlined !== "" && wrongKind.name === "wrong-kind.json",
+  JSON.stringify(wrongKind));
+
+  // The address carries the document and the options: a fresh browser
+  // context opened on it restores and converts them, and a reload keeps them.
+  await picker.select("#examples", String(await picker.$$eval("#examples option",
+    (options) => options.findIndex((o) => o.textContent === "A misspelled key"))));
+  await picker.click("#example");
+  await picker.$eval("[name=policy-path]", (element) => {
+    element.value = "acme.check";
+    element.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await picker.waitForFunction(() => location.hash.startsWith("#1.") &&
+    document.querySelector("#link-note").textContent.includes("never sends to a server"), { timeout: 120000 });
+  const shared = await picker.evaluate(() => ({ address: location.href, text: window.ruleshift.documentText() }));
+  await picker.close();
+  const fresh = await browser.createBrowserContext();
+  try {
+    const restored = await fresh.newPage();
+    await restored.goto(shared.address);
+    const restoredRun = async () => {
+      await restored.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
+        { timeout: 120000 });
+      return restored.evaluate(async () => {
+        const blob = await window.ruleshift.result.output();
+        return { text: window.ruleshift.documentText(), path: document.querySelector("[name=policy-path]").value,
+          out: await blob.text(), status: window.ruleshift.result.status };
+      });
+    };
+    const linkWant = nativeRun(shared.text, ["--policy-path=acme.check"]).out.toString();
+    let back = await restoredRun();
+    check("a link restores its document and options in a fresh browser context and converts them",
+      back.text === shared.text && back.path === "acme.check" && back.status === 0 && back.out === linkWant,
+      JSON.stringify({ ...back, out: back.out.slice(0, 80) }));
+    await restored.reload();
+    back = await restoredRun();
+    check("a reload keeps the document and the options", back.text === shared.text && back.path === "acme.check" &&
+      back.out === linkWant, JSON.stringify({ ...back, out: back.out.slice(0, 80) }));
+  } finally {
+    await fresh.close();
+  }
 
   // An example the server does not have: its 404 page is no document, and
   // the failure is shown.
