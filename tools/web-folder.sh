@@ -35,7 +35,7 @@ if ! cmp -s "$src/web/package-lock.json" "$deps/package-lock.json" || [[ ! -d $d
 fi
 [[ -z $editor_only ]] || exit 0
 rm -rf "$dir/web" && mkdir -p "$dir/web"
-cp "$src"/web/*.html "$src"/web/*.js "$src"/web/*.css "$dir/web/"
+cp "$src"/web/*.html "$src"/web/*.js "$src"/web/*.css "$src"/web/*.svg "$src"/web/*.webmanifest "$dir/web/"
 cp "$dir/native/completions/page-flags.js" "$dir/ruleshift.wasm" "$dir/web/"
 cp "$src/examples/assertions.json" "$dir/web/example.json"
 cd "$src"
@@ -50,4 +50,13 @@ printf 'export { strict, complete, shape } from "./checker-source.cjs";\n' >"$de
 "$deps/node_modules/.bin/esbuild" "$deps/checker-entry.mjs" --bundle --format=esm --minify --legal-comments=none \
   --log-level=warning --metafile="$deps/meta-checker.json" --outfile="$dir/web/checker.js"
 node tools/bundle-notices.mjs "$deps/meta.json" "$deps/meta-checker.json" >"$dir/web/EDITOR-NOTICES.txt"
+# The service worker's release and files: the page's own, named by a hash of
+# them all, so that any change is a new release that replaces the old.
+(
+  cd "$dir/web"
+  files=$(ls | grep -v -x -e sw.js | LC_ALL=C sort)
+  release=$(cat $files | sha256sum | cut -c1-16)
+  list=$(printf '"./", '; for f in $files; do printf '"%s", ' "$f"; done)
+  sed -i -e "s|^const RELEASE = \"dev\";|const RELEASE = \"$release\";|" -e "s|^const FILES = \[\"./\"\];|const FILES = [${list%, }];|" sw.js
+)
 echo "$dir/web"

@@ -332,8 +332,12 @@ try {
     element.value = "acme.check";
     element.dispatchEvent(new Event("input", { bubbles: true }));
   });
-  await picker.waitForFunction(() => location.hash.startsWith("#1.") &&
-    document.querySelector("#link-note").textContent.includes("never sends to a server"), { timeout: 120000 });
+  // Once the address holds what the page shows.
+  await picker.waitForFunction(async () => {
+    const state = await (await import("./link.js")).stateOf(location.hash);
+    return state?.options["policy-path"] === "acme.check" && state.document === window.ruleshift.documentText() &&
+      state.document.includes("objectID") && document.querySelector("#link-note").textContent.includes("never sends to a server");
+  }, { timeout: 120000, polling: 100 });
   const shared = await picker.evaluate(() => ({ address: location.href, text: window.ruleshift.documentText() }));
   await picker.close();
   const fresh = await browser.createBrowserContext();
@@ -362,9 +366,43 @@ try {
     await fresh.close();
   }
 
+  // Offline: once the service worker holds the page's files, a reload after
+  // the server has gone shows the page, which converts; the page refused
+  // nothing under its policy, and it has a manifest to be installed by.
+  const offlineServer = await serve(folder);
+  const offlineContext = await browser.createBrowserContext();
+  try {
+    const offline = await offlineContext.newPage();
+    await offline.goto(offlineServer.url);
+    await offline.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+    });
+    offlineServer.server.closeAllConnections();
+    await new Promise((resolve) => offlineServer.server.close(resolve));
+    await offline.reload();
+    await offline.click("#example");
+    await offline.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
+      { timeout: 120000 });
+    const away = await offline.evaluate(async () => ({
+      status: window.ruleshift.result.status,
+      out: await (await window.ruleshift.result.output()).text(),
+      controlled: navigator.serviceWorker.controller !== null,
+      manifest: (await (await fetch(document.querySelector("link[rel=manifest]").href)).json()).name,
+      refused: window.ruleshiftRefused,
+    }));
+    check("with the server gone, a reload shows the page, which converts", away.controlled && away.status === 0 &&
+      away.out === want.out.toString() && away.manifest.startsWith("ruleshift"), JSON.stringify({ ...away, out: away.out.length }));
+    check("the page's policy refused nothing", away.refused.length === 0, JSON.stringify(away.refused));
+  } finally {
+    await offlineContext.close();
+  }
+
   // An example the server does not have: its 404 page is no document, and
   // the failure is shown.
-  const noExample = await browser.newPage();
+  // (In a browser context of its own, as the next: another context's pages
+  // would be the service worker's, which answers from its cache.)
+  const noExampleContext = await browser.createBrowserContext();
+  const noExample = await noExampleContext.newPage();
   await noExample.setRequestInterception(true);
   noExample.on("request", (request) =>
     request.url().endsWith("/example.json")
@@ -378,10 +416,11 @@ try {
   check("a failed example fetch is shown as a failure",
     missing[0].startsWith("The example could not be loaded: the server answered 404") && !missing[1].includes("Not Found") &&
       missing[2] === "0", JSON.stringify(missing));
-  await noExample.close();
+  await noExampleContext.close();
 
   // A worker that cannot load: the failure is shown, not "Converting…".
-  const noWorker = await browser.newPage();
+  const noWorkerContext = await browser.createBrowserContext();
+  const noWorker = await noWorkerContext.newPage();
   await noWorker.setRequestInterception(true);
   noWorker.on("request", (request) => (request.url().endsWith("/worker.js") ? request.abort() : request.continue()));
   await noWorker.goto(url);
@@ -390,7 +429,7 @@ try {
   await noWorker.waitForFunction(() => document.body.dataset.runs === "1", { timeout: 120000 });
   const failed = await noWorker.$eval("#status", (element) => element.textContent);
   check("a worker that cannot load is reported", failed.startsWith("The converter could not be loaded"), failed);
-  await noWorker.close();
+  await noWorkerContext.close();
 
   // A worker that ends while idle, without a word (as a browser ends one
   // short of memory): the page says so, and a run fails at once with
