@@ -52,7 +52,8 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
   const outputExtensions = [
     ...common,
     EditorState.readOnly.of(true),
-    EditorView.contentAttributes.of({ "aria-label": "Decision assertions" }),
+    // Reachable by the keyboard, to scroll a long result and select in it.
+    EditorView.contentAttributes.of({ "aria-label": "Decision assertions", tabindex: "0" }),
   ];
   const documentView = new EditorView({
     parent: input,

@@ -1,7 +1,9 @@
 // The page in Debian's headless Chromium, served from 127.0.0.1: it converts
 // the example (on its button alone, and shows a failed fetch of it as a
 // failure), an example of the picker, a link's document and options (in a
-// fresh browser context, and after a reload), and an opened 20,000-assertion file to the native program's
+// fresh browser context, and after a reload), both palettes (checked by
+// axe-core too), the page offline once its service worker holds it, and an
+// opened 20,000-assertion file to the native program's
 // bytes, the example again after that bigger run (which leaves the memory the
 // next run reuses full of its own data), draws only the lines of a big result
 // that could come into sight, and shows a bad document's message
@@ -19,6 +21,7 @@
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import fs from "node:fs";
+import { createRequire } from "node:module";
 
 import puppeteer from "puppeteer-core";
 
@@ -43,15 +46,14 @@ const check = (what, ok, detail = "") => {
   failures += ok ? 0 : 1;
 };
 
-const browser = await puppeteer.launch(
-  browserName === "firefox"
-    ? // A file:// page's origin as a default profile has it (puppeteer's
-      // own profile turns this off), so that file:// is tried as users
-      // meet it.
-      { browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true,
-        extraPrefsFirefox: { "security.fileuri.strict_origin_policy": true } }
-    : { executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] },
-);
+// Firefox with `prefs` beside the file:// origin as a default profile has
+// it (puppeteer's own profile turns this off), so that file:// is tried as
+// users meet it.
+const firefox = (prefs = {}) => puppeteer.launch({ browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true,
+  extraPrefsFirefox: { "security.fileuri.strict_origin_policy": true, ...prefs } });
+const browser = await (browserName === "firefox"
+  ? firefox()
+  : puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] }));
 console.log(`in ${browserName}: ${await browser.version()}`);
 try {
   const page = await browser.newPage();
@@ -364,6 +366,55 @@ try {
       back.out === linkWant, JSON.stringify({ ...back, out: back.out.slice(0, 80) }));
   } finally {
     await fresh.close();
+  }
+
+  // Both palettes: the page and both editors dark under a dark system
+  // setting, and in each theme axe finds nothing serious or critical (text
+  // contrast among its rules), with a document, its result and schema notes
+  // on the page.
+  const axe = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+  // A page in `theme`: Chromium emulates the setting; Firefox, which cannot
+  // through WebDriver BiDi, runs as a browser of its own set to the theme.
+  const themedPage = async (theme) => {
+    if (browserName !== "firefox") {
+      const themed = await browser.newPage();
+      await themed.emulateMediaFeatures([{ name: "prefers-color-scheme", value: theme }]);
+      return { themed, done: () => themed.close() };
+    }
+    const own = await firefox({ "layout.css.prefers-color-scheme.content-override": theme === "dark" ? 0 : 1 });
+    return { themed: await own.newPage(), done: () => own.close() };
+  };
+  for (const theme of ["light", "dark"]) {
+    const { themed, done } = await themedPage(theme);
+    await themed.goto(url);
+    await themed.select("#examples", String(await themed.$$eval("#examples option",
+      (options) => options.findIndex((o) => o.textContent === "A misspelled key"))));
+    await themed.click("#example");
+    await themed.waitForFunction(() => document.body.dataset.runs === "1" && Number(document.body.dataset.notes ?? "0") > 0,
+      { timeout: 120000 });
+    await themed.evaluate(axe);
+    const seen = await themed.evaluate(async () => {
+      // The relative luminance of a computed colour.
+      const luminance = (color) => {
+        const [r, g, b] = color.match(/[\d.]+/g).slice(0, 3).map((v) => {
+          const c = Number(v) / 255;
+          return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const results = await window.axe.run(document, { resultTypes: ["violations"] });
+      return {
+        page: luminance(getComputedStyle(document.documentElement).backgroundColor),
+        editors: [...document.querySelectorAll(".cm-editor")].map((e) => luminance(getComputedStyle(e).backgroundColor)),
+        serious: results.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+          .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
+      };
+    });
+    await done();
+    const dark = theme === "dark";
+    check(`the ${theme} theme colours the page and both editors`, seen.editors.length === 2 &&
+      [seen.page, ...seen.editors].every((l) => (dark ? l < 0.05 : l > 0.8)), JSON.stringify(seen));
+    check(`axe finds nothing serious or critical in the ${theme} theme`, seen.serious.length === 0, JSON.stringify(seen.serious));
   }
 
   // Offline: once the service worker holds the page's files, a reload after
