@@ -499,8 +499,7 @@ $("file").addEventListener("change", (event) => {
 });
 // The examples: the bundled example.json, fetched while the page loads
 // (and again when that failed; a reply that is no document, a 404 page, is
-// a failure too), and the others, which the page holds. From file:// there
-// is nothing to fetch.
+// a failure too), and the others, which the page holds.
 async function fetchExample() {
   const response = await fetch("example.json");
   if (!response.ok) {
@@ -513,7 +512,6 @@ example.catch(() => {});
 for (const [i, { title }] of EXAMPLES.entries()) {
   $("examples").add(new Option(title, String(i)));
 }
-$("example").disabled = location.protocol === "file:";
 async function exampleText(chosen) {
   if (chosen.text !== undefined) {
     return chosen.text;

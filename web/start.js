@@ -32,6 +32,7 @@ window.addEventListener("DOMContentLoaded", () => {
   if (location.protocol === "file:" && window.ruleshift === undefined) {
     document.getElementById("serve").hidden = false;
     document.getElementById("convert").disabled = true;
+    document.getElementById("example").disabled = true;
   }
 });
 

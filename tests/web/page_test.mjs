@@ -96,6 +96,11 @@ try {
     });
   };
 
+  // Where the result's editor stands before any result, for the first one
+  // not to move it.
+  const outputTop = () => page.evaluate(() => document.querySelector("#output").getBoundingClientRect().top + window.scrollY);
+  const topBefore = await outputTop();
+
   // The example, loaded by its button, converts without Convert.
   await page.click("#example");
   await page.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
@@ -107,6 +112,8 @@ try {
   });
   let want = nativeRun(example);
   check("the example converts on its button alone", example.includes("assertions") && byItself === sha(want.out));
+  const topAfter = await outputTop();
+  check("the first result does not move the result's editor", topAfter === topBefore, `${topBefore} to ${topAfter}`);
   let got = await convert(example);
   check("the example converts", got.status === 0 && got.sha === sha(want.out), JSON.stringify(got));
 
@@ -206,6 +213,17 @@ try {
         want.err.includes("(line 1:1)") && JSON.stringify(got.selection) === "[0,1]", JSON.stringify([want.err, got.selection]));
     }
   }
+  // A document that deflates to more than an address should hold is left
+  // out of it, and the page says so.
+  const noise = `{"assertions":[{"check":{"object_id":"${
+    Array.from({ length: 3000 }, (_, i) => createHash("sha256").update(String(i)).digest("base64")).join("")}"}}]}`;
+  fs.writeFileSync(`${folderOfFiles}/noise.json`, noise);
+  await (await page.$("#file")).uploadFile(`${folderOfFiles}/noise.json`);
+  await page.waitForFunction(() => document.querySelector("#link-note").textContent.includes("too big for the address"),
+    { timeout: 120000 });
+  const unlinked = await page.evaluate(() => [location.hash, document.querySelector("#link-note").textContent]);
+  check("a document too big for an address is left out of it, and the page says so",
+    unlinked[0] === "" && /\(\d+ KB compressed, more than 64 KB\)/.test(unlinked[1]), JSON.stringify(unlinked));
   fs.rmSync(folderOfFiles, { recursive: true });
 
   // A small opened file converts by itself, and again a moment after an
@@ -505,9 +523,11 @@ try {
   // Convert never submits the form (which would reload and lose the text).
   const fromFile = await browser.newPage();
   await fromFile.goto(`file://${fs.realpathSync(folder)}/index.html`);
-  const [started, serveShown] = await fromFile.evaluate(() =>
-    [window.ruleshift !== undefined, getComputedStyle(document.querySelector("#serve")).display !== "none"]);
-  check("opened as a file, the page says how to serve it", !started && serveShown, JSON.stringify([started, serveShown]));
+  const [started, serveShown, exampleOff] = await fromFile.evaluate(() =>
+    [window.ruleshift !== undefined, getComputedStyle(document.querySelector("#serve")).display !== "none",
+      document.querySelector("#example").disabled]);
+  check("opened as a file, the page says how to serve it, and its example is off", !started && serveShown && exampleOff,
+    JSON.stringify([started, serveShown, exampleOff]));
   await fromFile.evaluate(() => (document.body.dataset.kept = "kept"));
   await fromFile.$eval("#convert", (element) => {
     element.disabled = false;
