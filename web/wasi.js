@@ -114,19 +114,32 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
     v.setBigUint64(ptr + 32, BigInt(size), true);
   };
 
-  // The descriptor table: each descriptor's file type, size(), and the
-  // read(into), write(bytes) and close() it allows; a preopened directory
-  // names its path. The standard three, the root at PREOPEN when there is a
-  // file system, then the files the program opens.
+  // The descriptor table. A descriptor has its file type and size(), and the
+  // calls it allows: read(into), write(bytes), seek() and close() for a
+  // stream or file; for a preopened directory, its `prestat` name and
+  // statAt(path) and openAt(path, flags) for the paths under it. Each call
+  // may yield an errno name. The standard three, the root at PREOPEN when
+  // there is a file system, then the files the program opens.
+  const notSeekable = () => "SPIPE";
   const fds = [
-    { type: stdinSize === undefined ? "character" : "file", size: () => stdinSize ?? 0, read: stdin && ((into) => stdin.read(into)) },
-    { type: "character", size: () => 0, write: stdout && ((b) => stdout.write(b)) },
-    { type: "character", size: () => 0, write: stderr && ((b) => stderr.write(b)) },
+    {
+      type: stdinSize === undefined ? "character" : "file",
+      size: () => stdinSize ?? 0,
+      read: stdin && ((into) => stdin.read(into)),
+      seek: notSeekable,
+    },
+    { type: "character", size: () => 0, write: stdout && ((b) => stdout.write(b)), seek: notSeekable },
+    { type: "character", size: () => 0, write: stderr && ((b) => stderr.write(b)), seek: notSeekable },
   ];
   if (files !== null) {
-    fds[PREOPEN] = { type: "directory", size: () => 0, preopen: "/" };
+    fds[PREOPEN] = {
+      type: "directory",
+      size: () => 0,
+      prestat: "/",
+      statAt: (path) => files.stat(path),
+      openAt: (path, flags) => files.open(path, flags),
+    };
   }
-  const root = (fd) => fd === PREOPEN && fds[PREOPEN]?.preopen !== undefined;
 
   const imports = {
     args_sizes_get: (countPtr, sizePtr) => putSizes(argv, countPtr, sizePtr),
@@ -145,18 +158,20 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       throw new Exit(code);
     },
     fd_prestat_get: (fd, ptr) => {
-      if (!root(fd)) {
+      const name = fds[fd]?.prestat;
+      if (name === undefined) {
         return ERRNO.BADF;
       }
       view().setUint8(ptr, 0);
-      view().setUint32(ptr + 4, 1, true);
+      view().setUint32(ptr + 4, encoder.encode(name).length, true);
       return ERRNO.SUCCESS;
     },
     fd_prestat_dir_name: (fd, ptr, len) => {
-      if (!root(fd)) {
+      const name = fds[fd]?.prestat;
+      if (name === undefined) {
         return ERRNO.BADF;
       }
-      bytes(ptr, len).set(encoder.encode(fds[fd].preopen).subarray(0, len));
+      bytes(ptr, len).set(encoder.encode(name).subarray(0, len));
       return ERRNO.SUCCESS;
     },
     fd_fdstat_get: (fd, ptr) => {
@@ -178,7 +193,10 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       putFilestat(ptr, entry.type, entry.size());
       return ERRNO.SUCCESS;
     },
-    fd_seek: (fd) => (fds[fd] && !fds[fd].preopen ? ERRNO.SPIPE : ERRNO.BADF),
+    fd_seek: (fd) => {
+      const entry = fds[fd];
+      return entry?.seek ? errno(entry.seek()) : ERRNO.BADF;
+    },
     fd_close: (fd) => {
       const entry = fds[fd];
       if (!entry?.close) {
@@ -226,10 +244,11 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       return ERRNO.SUCCESS;
     },
     path_filestat_get: (fd, _flags, pathPtr, pathLen, ptr) => {
-      if (!root(fd)) {
+      const directory = fds[fd];
+      if (!directory?.statAt) {
         return ERRNO.BADF;
       }
-      const stat = files.stat(text(pathPtr, pathLen));
+      const stat = directory.statAt(text(pathPtr, pathLen));
       if (typeof stat === "string") {
         return errno(stat);
       }
@@ -237,11 +256,11 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
       return ERRNO.SUCCESS;
     },
     path_open: (fd, _dirflags, pathPtr, pathLen, oflags, rightsBase, _inheriting, _fdflags, fdPtr) => {
-      if (!root(fd)) {
+      const directory = fds[fd];
+      if (!directory?.openAt) {
         return ERRNO.BADF;
       }
-      const path = text(pathPtr, pathLen);
-      const handle = files.open(path, {
+      const handle = directory.openAt(text(pathPtr, pathLen), {
         write: (BigInt(rightsBase) & RIGHT_FD_WRITE) !== 0n,
         create: (oflags & OFLAGS.CREAT) !== 0,
         truncate: (oflags & OFLAGS.TRUNC) !== 0,
@@ -261,6 +280,7 @@ export function run(module, { args = [], env = {}, stdin, stdout, stderr, files 
         size: () => handle.size(),
         read: (into) => handle.read(into),
         write: (b) => handle.write(b),
+        seek: notSeekable,
         close: () => handle.close(),
       };
       view().setUint32(fdPtr, opened, true);
