@@ -1,8 +1,8 @@
 // The web page's targets, measured in Debian's headless Chromium (not a
 // test: the figures depend on the machine):
 //   - the module's size, plain and gzipped (at most 1.5 MB and 400 KB),
-//     and the whole page (module, editor and the page's own files) gzipped
-//     (at most 600 KB);
+//     and the whole page (module, editor, schema checker and the page's own
+//     files) gzipped (at most 650 KB);
 //   - a 100,000-assertion document converts in the page, from Convert to the
 //     result shown, in at most 1.3x the native program's time on one core,
 //     as the module has (medians of 10, each page run after a native one;
@@ -12,7 +12,7 @@
 //     (the worker reading the file and readying memory included), at most
 //     4x the native program's run on it on one core (its run on every core
 //     is shown beside);
-//   - the page shows the example's first result within 600 ms of load.
+//   - the page shows the example's first result within 300 ms of load.
 //
 //   ./build.sh bench-web   (node web.mjs WEB-FOLDER NATIVE-PROGRAM, beside
 //                           tests/web/serve.mjs and puppeteer-core)
@@ -122,9 +122,8 @@ try {
       }
     };
     await until(() => window.ruleshift !== undefined);
+    // The example converts by itself once loaded.
     document.querySelector("#example").click();
-    await until(() => window.ruleshift.documentText() !== "");
-    document.querySelector("#convert").click();
     await until(() => document.body.dataset.runs === "1");
     return performance.now();
   });
@@ -191,7 +190,7 @@ const moduleMs = median(moduleTimes);
 const row = (what, value, target, ok) => console.log(`${what.padEnd(44)} ${value.padStart(12)}  target ${target}${ok ? "" : "  MISSED"}`);
 row("module size", `${(size / 1e6).toFixed(2)} MB`, "<= 1.5 MB", size <= 1.5e6);
 row("module size, gzipped", `${(gzipped / 1e3).toFixed(0)} KB`, "<= 400 KB", gzipped <= 400e3);
-row("page, module and editor, gzipped", `${(pageGzipped / 1e3).toFixed(0)} KB`, "<= 600 KB", pageGzipped <= 600e3);
+row("page, module, editor and checker, gzipped", `${(pageGzipped / 1e3).toFixed(0)} KB`, "<= 650 KB", pageGzipped <= 650e3);
 row("100,000 assertions, native program, one core", `${nativeMs.toFixed(0)} ms`, "", true);
 row("  and on every core", `${median(nativeAllTimes).toFixed(0)} ms`, "", true);
 row("100,000 assertions, in the page (click to shown)", `${pageMs.toFixed(0)} ms`, `<= 1.3x native (${(pageMs / nativeMs).toFixed(2)}x)`, pageMs <= 1.3 * nativeMs);
@@ -205,4 +204,4 @@ row("1 GB, in the page (the whole wait)", `${(bigPageMs / 1000).toFixed(1)} s`, 
 if (bigStatus !== 0) {
   console.log(`  the 1 GB document did not convert in the page: ${bigStatus}`);
 }
-row("the example's first result after load", `${firstResult.toFixed(0)} ms`, "<= 600 ms", firstResult <= 600);
+row("the example's first result after load", `${firstResult.toFixed(0)} ms`, "<= 300 ms", firstResult <= 300);
