@@ -88,6 +88,7 @@ function noteLater() {
   noting = setTimeout(noteDocument, NOTES_DELAY_MS);
 }
 function noteDocument() {
+  clearTimeout(noting);
   noting = null;
   const whole = file === null || file.whole;
   const notes = whole && editors.length() < AS_YOU_TYPE_BYTES ? notesOf(editors.text()) : [];
@@ -164,6 +165,7 @@ async function restore() {
     form.elements[flag.name].value = Object.hasOwn(state.options ?? {}, flag.name) ? String(state.options[flag.name]) : flag.default;
   }
   changed("Document");
+  noteDocument();
   startRun();
   return true;
 }
@@ -538,8 +540,9 @@ $("example").addEventListener("click", async () => {
   $("edit").hidden = true;
   editors.setText(text);
   showSource(chosen.name);
-  // Converted at once, as an opened file is.
+  // Converted and checked at once, as an opened file is.
   changed("Document");
+  noteDocument();
   startRun();
 });
 window.addEventListener("hashchange", () => void restore());
