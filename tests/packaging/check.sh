@@ -82,7 +82,9 @@ for platform in linux-amd64 linux-armhf windows-amd64 wasi-wasm32; do
   grep -q '```' <<<"$text" && fail "the README of $platform left a code fence" || ok
   grep -q -e '<version>' -e '<platform>' -e '<!--' -e 'build\.sh' -e 'cmake --install' <<<"$text" &&
     fail "the README of $platform keeps a placeholder, a marker or a developer's line" || ok
+  grep -q '[*][*]' <<<"$text" && fail "the README of $platform keeps Markdown's bold" || ok
 done
+grep -q 'signal' <<<"${readme[wasi-wasm32]}" && fail "the page's README speaks of signals, which a browser has none of" || ok
 grep -q 'ruleshift-9.8.7-linux-armhf/install.sh' <<<"${readme[linux-armhf]}" && ok ||
   fail "the armhf README does not name its own folder"
 windows=${readme[windows-amd64]}

@@ -231,6 +231,10 @@ try {
   await (await page.$("#file")).uploadFile(`${folder}/example.json`);
   await page.waitForFunction((n) => Number(document.body.dataset.runs) > n && window.ruleshift.result?.status === 0,
     { timeout: 120000 }, runs);
+  // Its name shows once (the chooser's own text is out of sight).
+  const named = await page.evaluate(() => [document.querySelector("#file-name").textContent,
+    document.querySelector("#file").getBoundingClientRect().width]);
+  check("an opened file's name shows once", named[0].startsWith("example.json (") && named[1] <= 1, JSON.stringify(named));
   await page.select("[name=identity-type]", "jwt");
   // Selected whole to be typed over (a triple click selects nothing in
   // Firefox's text fields here).
@@ -248,6 +252,13 @@ try {
   });
   want = nativeRun(fs.readFileSync(`${folder}/example.json`), ["--identity-type=jwt", "--policy-name=other-policy"]);
   check("an option changed after a file was opened converts again", reconverted === sha(want.out), reconverted);
+  // Typing in it makes the text the editor's own: the file's name goes.
+  await page.click("#input .cm-content");
+  await page.keyboard.press("End");
+  await page.keyboard.type(" ");
+  await page.waitForFunction(() => document.querySelector("#file-name").textContent === "", { timeout: 120000 });
+  check("an edit leaves the opened file, whose name goes", true);
+  await page.waitForFunction(() => !document.querySelector("#convert").disabled, { timeout: 120000 });
   runs = Number(await page.evaluate(() => document.body.dataset.runs));
 
   // 20,000 assertions, with every option changed.
@@ -269,6 +280,13 @@ try {
   got = await convert(null, options);
   want = nativeRun(big, Object.entries(options).map(([k, v]) => `--${k}=${v}`));
   check("an opened 20,000-assertion file converts", got.status === 0 && got.sha === sha(want.out), JSON.stringify(got));
+  await page.waitForFunction(() => document.querySelector("#link-note").textContent.startsWith("The opened file is too big"),
+    { timeout: 120000 });
+  const previewSaid = await page.evaluate(() => [document.querySelector("#preview-note").hidden,
+    document.querySelector("#preview-note").textContent.replace(/\s+/g, " "), location.hash]);
+  check("a big file's preview says it is one, and the address leaves it out", !previewSaid[0] &&
+    previewSaid[1] === "A read-only preview of its start: it converts whole." && previewSaid[2] === "",
+  JSON.stringify(previewSaid));
   // Its result again while the output stands off the screen, below the
   // document in this narrow window: the view draws the lines that could come
   // into sight, not every line it holds.
