@@ -23,7 +23,7 @@ import { createHash } from "node:crypto";
 import fs from "node:fs";
 import { createRequire } from "node:module";
 
-import puppeteer from "puppeteer-core";
+import puppeteer, { KnownDevices } from "puppeteer-core";
 
 import { serve } from "./serve.mjs";
 
@@ -451,6 +451,23 @@ try {
     check(`the ${theme} theme colours the page and both editors`, seen.editors.length === 2 &&
       [seen.page, ...seen.editors].every((l) => (dark ? l < 0.05 : l > 0.8)), JSON.stringify(seen));
     check(`axe finds nothing serious or critical in the ${theme} theme`, seen.serious.length === 0, JSON.stringify(seen.serious));
+  }
+
+  // On a touch screen, where there is no Ctrl+Enter to press, the page does
+  // not offer it (Firefox as a browser whose pointer is coarse).
+  const touch = browserName === "firefox" ? await firefox({ "ui.primaryPointerCapabilities": 1 }) : null;
+  try {
+    const phone = await (touch ?? browser).newPage();
+    if (touch === null) {
+      await phone.emulate(KnownDevices["iPhone 13"]);
+    }
+    await phone.goto(url);
+    const keys = await phone.evaluate(() => [matchMedia("(pointer: coarse)").matches,
+      getComputedStyle(document.querySelector(".keys")).display]);
+    check("on a touch screen Ctrl+Enter is not offered", keys[0] && keys[1] === "none", JSON.stringify(keys));
+    await phone.close();
+  } finally {
+    await touch?.close();
   }
 
   // Offline: once the service worker holds the page's files, a reload after
