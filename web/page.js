@@ -17,6 +17,11 @@ const copy = $("copy");
 const download = $("download");
 const marker = $("marker");
 const resultSection = document.querySelector(".result");
+// A failure the page itself meets, in the status line.
+function sayFailed(text) {
+  statusLine.textContent = text;
+  statusLine.className = "failed";
+}
 
 // What the page shows of a big output (the rest is in the download), and of
 // a big file: such a file is converted from its bytes, without a round trip
@@ -215,8 +220,7 @@ function workerFailed(failure) {
   if (pending !== null) {
     show({ id: pending, failure: workerFailure });
   } else {
-    statusLine.textContent = workerFailure;
-    statusLine.className = "failed";
+    sayFailed(workerFailure);
   }
 }
 const NOT_LOADED = "The converter could not be loaded: reload the page, or serve it over HTTP.";
@@ -325,8 +329,7 @@ function show({ id, status, head, size, errors: text, milliseconds: moduleMillis
   convertButton.disabled = false;
   resultSection.classList.remove("stale");
   if (failure) {
-    statusLine.textContent = failure;
-    statusLine.className = "failed";
+    sayFailed(failure);
     document.body.dataset.runs = String(++runs);
     return;
   }
@@ -442,8 +445,7 @@ async function load(chosen) {
   showSource(`${chosen.name} (${chosen.size.toLocaleString()} bytes)`);
   file = null;
   if (chosen.size > MOST_BYTES) {
-    statusLine.textContent = `${chosen.name} is bigger than the page can hold (1 GiB): convert it with the command line.`;
-    statusLine.className = "failed";
+    sayFailed(`${chosen.name} is bigger than the page can hold (1 GiB): convert it with the command line.`);
     return;
   }
   let text = null;
@@ -472,8 +474,7 @@ async function load(chosen) {
     changed("Document");
   } catch (error) {
     file = null;
-    statusLine.textContent = `${chosen.name} could not be read: ${error.message}`;
-    statusLine.className = "failed";
+    sayFailed(`${chosen.name} could not be read: ${error.message}`);
   }
 }
 
@@ -486,8 +487,7 @@ $("edit").addEventListener("click", async () => {
   try {
     editors.setText(new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(await file.blob.arrayBuffer()));
   } catch (error) {
-    statusLine.textContent = `The file cannot be edited here: ${error.message}`;
-    statusLine.className = "failed";
+    sayFailed(`The file cannot be edited here: ${error.message}`);
     return;
   }
   file = null;
@@ -532,8 +532,7 @@ $("example").addEventListener("click", async () => {
   try {
     text = await exampleText(chosen);
   } catch (error) {
-    statusLine.textContent = `The example could not be loaded: ${error.message}`;
-    statusLine.className = "failed";
+    sayFailed(`The example could not be loaded: ${error.message}`);
     return;
   }
   file = null;
