@@ -1,8 +1,8 @@
 // Writes the page's schema checker: the strict and the complete JSON Schemas
 // of the check document (as the build writes them from the schema files),
-// compiled by ajv into plain functions, so that the page needs neither ajv
-// nor the right to compile code; and, for the messages, the fields each
-// message type has.
+// compiled by ajv into plain functions, one for each message type, so that
+// the page needs neither ajv nor the right to compile code; and, for the
+// messages, the fields each message type has.
 //
 //   node tools/page-checker.mjs NODE_MODULES STRICT COMPLETE > checker-source.cjs
 import fs from "node:fs";
@@ -36,7 +36,19 @@ const types = Object.fromEntries(
     },
   ]),
 );
+// A validator of each type in each schema, named strict_N and complete_N by
+// the type's place in `types`: the page checks a document one message at a
+// time, as ajv's errors of a whole big document cost it time that grows
+// with their square.
+const exported = {};
+Object.keys(types).forEach((name, i) => {
+  for (const kind of ["strict", "complete"]) {
+    exported[`${kind}_${i}`] = `${kind}#/$defs/${name}`;
+    types[name][kind] = `${kind}_${i}`;
+  }
+  types[name].lists = Object.entries(strict.$defs[name].properties ?? {})
+    .filter(([, member]) => member.items?.$ref !== undefined)
+    .map(([field]) => field);
+});
 const shape = { root: defOf(strict.$ref), types };
-process.stdout.write(
-  `${standaloneCode(ajv, { strict: "strict", complete: "complete" })}\nmodule.exports.shape = ${JSON.stringify(shape)};\n`,
-);
+process.stdout.write(`${standaloneCode(ajv, exported)}\nmodule.exports.shape = ${JSON.stringify(shape)};\n`);

@@ -46,7 +46,7 @@ NODE_PATH="$deps/node_modules" "$deps/node_modules/.bin/esbuild" web/editor.js -
 schemas=$dir/native/jsonschema
 node tools/page-checker.mjs "$deps/node_modules" "$schemas/ruleshift-checks.strict.schema.json" \
   "$schemas/ruleshift-checks.complete.schema.json" >"$deps/checker-source.cjs"
-printf 'export { strict, complete, shape } from "./checker-source.cjs";\n' >"$deps/checker-entry.mjs"
+printf 'import checker from "./checker-source.cjs";\nexport default checker;\n' >"$deps/checker-entry.mjs"
 "$deps/node_modules/.bin/esbuild" "$deps/checker-entry.mjs" --bundle --format=esm --minify --legal-comments=none \
   --log-level=warning --metafile="$deps/meta-checker.json" --outfile="$dir/web/checker.js"
 node tools/bundle-notices.mjs "$deps/meta.json" "$deps/meta-checker.json" >"$dir/web/EDITOR-NOTICES.txt"

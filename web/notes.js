@@ -10,7 +10,9 @@
 // `pointer` is the JSON pointer of the object the note is about, `key` the
 // member it names there, when it names one (null otherwise). A document that
 // is no JSON has no notes: the program says what is wrong with it.
-import { complete, shape, strict } from "./checker.js";
+import checker from "./checker.js";
+
+const { shape } = checker;
 
 // The message type of the object at JSON pointer `pointer`: each part a
 // member's type (a list's items' for a list), an index staying in it.
@@ -118,13 +120,14 @@ function hint(error) {
   }
 }
 
-// The errors of `validate` on `value`, made notes by `make`; each once.
-function notes(validate, value, make, severity, seen) {
+// The errors of `validate` on `value` at `pointer`, made notes by `make`;
+// each once.
+function notes(validate, value, pointer, make, severity, seen, out) {
   if (validate(value)) {
     return [];
   }
-  const out = [];
-  for (const error of validate.errors) {
+  const errors = validate.errors.map((error) => ({ ...error, instancePath: pointer + error.instancePath }));
+  for (const error of errors) {
     const note = make(error);
     const id = note && `${note.pointer}\u0000${note.key}\u0000${note.message}`;
     if (note !== null && !seen.has(id)) {
@@ -132,7 +135,37 @@ function notes(validate, value, make, severity, seen) {
       out.push({ ...note, severity });
     }
   }
-  return out;
+  return errors;
+}
+
+// Checks `value`, of message type `type`, at `pointer`: the message itself
+// with its lists left empty, then each item of its lists as a message of
+// its own.
+function check(type, value, pointer, root, seen, warnings, hints) {
+  const { lists } = shape.types[type];
+  let own = value;
+  if (value !== null && typeof value === "object" && !Array.isArray(value)) {
+    own = { ...value };
+    for (const list of lists) {
+      if (Array.isArray(own[list])) {
+        own[list] = [];
+      }
+    }
+  }
+  const strictErrors = notes(checker[shape.types[type].strict], own, pointer, warning, "warning", seen, warnings);
+  // A value of the wrong kind is the program's to report; null where the
+  // complete schema wants a value, and the strict one allows it, is a hint.
+  const wrongKind = new Set(strictErrors.filter((e) => e.keyword === "type").map((e) => e.instancePath));
+  const hinted = (error) =>
+    error.keyword === "type" && (!isNull(root, error.instancePath) || wrongKind.has(error.instancePath)) ? null : hint(error);
+  notes(checker[shape.types[type].complete], own, pointer, hinted, "info", seen, hints);
+  for (const list of lists) {
+    const items = value?.[list];
+    if (Array.isArray(items)) {
+      const itemType = shape.types[type].members[list];
+      items.forEach((item, i) => check(itemType, item, `${pointer}/${list}/${i}`, root, seen, warnings, hints));
+    }
+  }
 }
 
 export function notesOf(text) {
@@ -142,11 +175,9 @@ export function notesOf(text) {
   } catch {
     return [];
   }
-  const seen = new Set();
-  const warnings = notes(strict, value, warning, "warning", seen);
-  // A value of the wrong kind is the program's to report; null where the
-  // complete schema wants a value is a hint.
-  const hints = notes(complete, value, (error) => (error.keyword === "type" && !isNull(value, error.instancePath) ? null : hint(error)), "info", seen);
+  const warnings = [];
+  const hints = [];
+  check(shape.root, value, "", value, new Set(), warnings, hints);
   return [...warnings, ...hints];
 }
 

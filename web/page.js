@@ -92,23 +92,30 @@ function noteLater() {
   clearTimeout(noting);
   noting = setTimeout(noteDocument, NOTES_DELAY_MS);
 }
+// The notes shown: a document with many more lists these and says how many
+// it left out.
+const MOST_NOTES = 100;
 function noteDocument() {
   clearTimeout(noting);
   noting = null;
   const whole = file === null || file.whole;
-  const notes = whole && editors.length() < AS_YOU_TYPE_BYTES ? notesOf(editors.text()) : [];
+  const all = whole && editors.length() < AS_YOU_TYPE_BYTES ? notesOf(editors.text()) : [];
+  const notes = all.slice(0, MOST_NOTES);
   const lines = editors.setNotes(notes);
-  const list = $("notes-list");
-  list.replaceChildren(
-    ...notes.map((note, i) => {
-      const item = document.createElement("li");
-      item.className = note.severity;
-      item.textContent = `${lines[i] === null ? "" : `Line ${lines[i]}: `}${note.message}`;
-      return item;
-    }),
-  );
-  $("notes").hidden = notes.length === 0;
-  document.body.dataset.notes = String(notes.length);
+  const items = notes.map((note, i) => {
+    const item = document.createElement("li");
+    item.className = note.severity;
+    item.textContent = `${lines[i] === null ? "" : `Line ${lines[i]}: `}${note.message}`;
+    return item;
+  });
+  if (all.length > notes.length) {
+    const more = document.createElement("li");
+    more.textContent = `and ${(all.length - notes.length).toLocaleString()} more`;
+    items.push(more);
+  }
+  $("notes-list").replaceChildren(...items);
+  $("notes").hidden = all.length === 0;
+  document.body.dataset.notes = String(all.length);
 }
 
 // Where the document came from (an opened file, an example), or "" once it
