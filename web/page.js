@@ -84,7 +84,7 @@ function changed(what) {
 
 // The schemas' notes on the document in the editor, a moment after its
 // last change, when the editor holds all of it and it converts as it is
-// typed: marked at the keys they name and listed under the document, apart
+// typed: marked at the keys they name and listed under Convert, apart
 // from the program's verdict, which they never change.
 const NOTES_DELAY_MS = 150;
 let noting = null;
