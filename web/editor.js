@@ -75,10 +75,11 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
   const showDiagnostics = () =>
     documentView.dispatch(setDiagnostics(documentView.state, [...notesShown, ...(errorShown ? [errorShown] : [])]));
 
-  // The node of the value at JSON pointer `pointer`, and within it the name
-  // of member `key` when given: from the document's syntax tree, parsed for
-  // at most 100 ms; null where the document has no such place.
-  function placeOf(pointer, key) {
+  // The node of the value that `path` (members and indexes) leads to, and
+  // within it the name of member `key` when given: from the document's
+  // syntax tree, parsed for at most 100 ms; null where the document has no
+  // such place.
+  function placeOf(path, key) {
     const state = documentView.state;
     const tree = ensureSyntaxTree(state, state.doc.length, 100);
     if (tree === null) {
@@ -94,7 +95,7 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
     };
     const member = (object, name) => object.getChildren("Property").find((property) => nameOf(property) === name) ?? null;
     let node = tree.topNode.firstChild;
-    for (const part of pointer.split("/").slice(1).map((p) => p.replaceAll("~1", "/").replaceAll("~0", "~"))) {
+    for (const part of path) {
       if (node?.name === "Object") {
         node = member(node, part)?.lastChild ?? null;
       } else if (node?.name === "Array") {
@@ -164,7 +165,7 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
         showDiagnostics();
       }
     },
-    // Marks each of `notes` ({ pointer, key, severity, message }) where it
+    // Marks each of `notes` ({ path, key, severity, message }) where it
     // points; yields each note's line (from 1), or null where it points
     // nowhere the document has.
     setNotes(notes) {
@@ -174,7 +175,7 @@ export function createEditors({ input, output, label, onEdit, onRun, onDrop }) {
       const lines = [];
       notesShown = [];
       for (const note of notes) {
-        const place = placeOf(note.pointer, note.key);
+        const place = placeOf(note.path, note.key);
         lines.push(place && documentView.state.doc.lineAt(place.from).number);
         if (place !== null) {
           notesShown.push({ ...place, severity: note.severity, message: note.message });

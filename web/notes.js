@@ -5,29 +5,26 @@
 // left out (hints). The program's own verdict stays its own: these only
 // show beside it.
 //
-//   notesOf(text) → [{ pointer, key, severity: "warning" | "info", message }]
+//   notesOf(text) → [{ path, key, severity: "warning" | "info", message }]
 //
-// `pointer` is the JSON pointer of the object the note is about, `key` the
-// member it names there, when it names one (null otherwise). A document that
+// `path` is the members and indexes that lead to the object the note is
+// about, `key` the member it names there, when it names one (null
+// otherwise). A document that
 // is no JSON has no notes: the program says what is wrong with it.
 import checker from "./checker.js";
 
 const { shape } = checker;
 
-// The message type of the object at JSON pointer `pointer`: each part a
-// member's type (a list's items' for a list), an index staying in it.
-function typeOf(pointer) {
-  let type = shape.root;
-  for (const part of pointer.split("/").slice(1)) {
-    const next = shape.types[type]?.members[part.replaceAll("~1", "/").replaceAll("~0", "~")];
-    if (next !== undefined) {
-      type = next;
-    } else if (!/^\d+$/.test(part)) {
-      return "";
-    }
-  }
-  return type;
-}
+// A JSON pointer's parts, as ajv's errors name where they are.
+const partsOf = (pointer) =>
+  pointer
+    .split("/")
+    .slice(1)
+    .map((part) => part.replaceAll("~1", "/").replaceAll("~0", "~"));
+// The message type at `parts` within a message of type `type`, and the
+// value there within `value`.
+const typeAt = (type, parts) => parts.reduce((at, part) => shape.types[at]?.members[part], type) ?? "";
+const valueAt = (value, parts) => parts.reduce((at, part) => at?.[part], value);
 const fieldsOf = (type) => shape.types[type]?.fields ?? [];
 const shortName = (type) => type.slice(type.lastIndexOf(".") + 1);
 // The other spelling of a field: object_id for objectId, and back.
@@ -66,83 +63,78 @@ function meant(type, key) {
 
 const code = (name) => `\`${name}\``;
 
-function warning(error) {
+// A note on `error`, which is at `at` within a message of type `type`: the
+// object it is about (`at`, as parts), the member it names, and its text;
+// or null, for what is no warning.
+function warning(error, at, type) {
   switch (error.keyword) {
     case "additionalProperties": {
       const key = error.params.additionalProperty;
-      const type = typeOf(error.instancePath);
-      const guess = meant(type, key);
+      const of = typeAt(type, at);
+      const guess = meant(of, key);
       return {
-        pointer: error.instancePath,
+        at,
         key,
-        message: `ignored: not a field of ${shortName(type)}${guess === null ? "" : `; did you mean ${code(guess)}?`}`,
+        message: `ignored: not a field of ${shortName(of)}${guess === null ? "" : `; did you mean ${code(guess)}?`}`,
       };
     }
     case "false schema": {
-      const key = error.instancePath.slice(error.instancePath.lastIndexOf("/") + 1);
+      const key = at.at(-1);
       const other = key.includes("_") ? camel(key) : snake(key);
-      return {
-        pointer: error.instancePath.slice(0, error.instancePath.lastIndexOf("/")),
-        key,
-        message: `${code(other)} and ${code(key)} are one field: give it once, in one spelling`,
-      };
+      return { at: at.slice(0, -1), key, message: `${code(other)} and ${code(key)} are one field: give it once, in one spelling` };
     }
     default:
       return null;
   }
 }
 
-function hint(error) {
+function hint(error, at, type) {
   switch (error.keyword) {
     case "required": {
       const missing = error.params.missingProperty;
-      const type = typeOf(error.instancePath);
+      const of = typeAt(type, at);
       const other = snake(missing);
-      const both = other !== missing && fieldsOf(type).includes(other) ? ` (or ${code(other)})` : "";
-      const what = shortName(type) === "CheckAssertion" ? "an assertion" : "a check";
+      const both = other !== missing && fieldsOf(of).includes(other) ? ` (or ${code(other)})` : "";
+      const what = shortName(of) === "CheckAssertion" ? "an assertion" : "a check";
       const then = missing === "expected" ? ": it expects false" : missing === "check" ? ": every field of it is empty" : "";
-      return { pointer: error.instancePath, key: null, message: `${what} without ${code(missing)}${both}${then}` };
+      return { at, key: null, message: `${what} without ${code(missing)}${both}${then}` };
     }
-    case "minLength": {
-      const key = error.instancePath.slice(error.instancePath.lastIndexOf("/") + 1);
-      return { pointer: error.instancePath.slice(0, error.instancePath.lastIndexOf("/")), key, message: `${code(key)} is empty` };
-    }
-    case "type": {
-      const key = error.instancePath.slice(error.instancePath.lastIndexOf("/") + 1);
-      return {
-        pointer: error.instancePath.slice(0, error.instancePath.lastIndexOf("/")),
-        key,
-        message: `${code(key)} is null, which leaves it out`,
-      };
-    }
+    case "minLength":
+      return { at: at.slice(0, -1), key: at.at(-1), message: `${code(at.at(-1))} is empty` };
+    case "type":
+      return { at: at.slice(0, -1), key: at.at(-1), message: `${code(at.at(-1))} is null, which leaves it out` };
     default:
       return null;
   }
 }
 
-// The errors of `validate` on `value` at `pointer`, made notes by `make`;
-// each once.
-function notes(validate, value, pointer, make, severity, seen, out) {
+// The notes `make` makes of the errors of `validate` on `value`, a message
+// of type `type` at `path`, each once; yields where the errors are.
+function notes(validate, value, path, type, make, severity, seen, out) {
   if (validate(value)) {
     return [];
   }
-  const errors = validate.errors.map((error) => ({ ...error, instancePath: pointer + error.instancePath }));
-  for (const error of errors) {
-    const note = make(error);
-    const id = note && `${note.pointer}\u0000${note.key}\u0000${note.message}`;
-    if (note !== null && !seen.has(id)) {
+  const errors = validate.errors.map((error) => ({ error, at: partsOf(error.instancePath) }));
+  for (const { error, at } of errors) {
+    const note = make(error, at, type);
+    if (note === null) {
+      continue;
+    }
+    const where = [...path, ...note.at];
+    const id = `${where.join("/")}\u0000${note.key}\u0000${note.message}`;
+    if (!seen.has(id)) {
       seen.add(id);
-      out.push({ ...note, severity });
+      out.push({ path: where, key: note.key, severity, message: note.message });
     }
   }
   return errors;
 }
 
-// Checks `value`, of message type `type`, at `pointer`: the message itself
+// Checks `value`, a message of type `type` at `path`: the message itself
 // with its lists left empty, then each item of its lists as a message of
 // its own.
-function check(type, value, pointer, root, seen, warnings, hints) {
-  const { lists } = shape.types[type];
+function check(type, value, path, seen, warnings, hints) {
+  const { lists, members, strict, complete } = shape.types[type];
   let own = value;
   if (value !== null && typeof value === "object" && !Array.isArray(value)) {
     own = { ...value };
@@ -152,18 +144,17 @@ function check(type, value, pointer, root, seen, warnings, hints) {
       }
     }
   }
-  const strictErrors = notes(checker[shape.types[type].strict], own, pointer, warning, "warning", seen, warnings);
+  const strictErrors = notes(checker[strict], own, path, type, warning, "warning", seen, warnings);
   // A value of the wrong kind is the program's to report; null where the
   // complete schema wants a value, and the strict one allows it, is a hint.
-  const wrongKind = new Set(strictErrors.filter((e) => e.keyword === "type").map((e) => e.instancePath));
-  const hinted = (error) =>
-    error.keyword === "type" && (!isNull(root, error.instancePath) || wrongKind.has(error.instancePath)) ? null : hint(error);
-  notes(checker[shape.types[type].complete], own, pointer, hinted, "info", seen, hints);
+  const wrongKind = new Set(strictErrors.filter(({ error }) => error.keyword === "type").map(({ at }) => at.join("/")));
+  const hinted = (error, at, of) =>
+    error.keyword === "type" && (valueAt(own, at) !== null || wrongKind.has(at.join("/"))) ? null : hint(error, at, of);
+  notes(checker[complete], own, path, type, hinted, "info", seen, hints);
   for (const list of lists) {
     const items = value?.[list];
     if (Array.isArray(items)) {
-      const itemType = shape.types[type].members[list];
-      items.forEach((item, i) => check(itemType, item, `${pointer}/${list}/${i}`, root, seen, warnings, hints));
+      items.forEach((item, i) => check(members[list], item, [...path, list, String(i)], seen, warnings, hints));
     }
   }
 }
@@ -177,15 +168,6 @@ export function notesOf(text) {
   }
   const warnings = [];
   const hints = [];
-  check(shape.root, value, "", value, new Set(), warnings, hints);
+  check(shape.root, value, [], new Set(), warnings, hints);
   return [...warnings, ...hints];
-}
-
-// Whether the member at `pointer` in `value` is null.
-function isNull(value, pointer) {
-  let at = value;
-  for (const part of pointer.split("/").slice(1)) {
-    at = at?.[part.replaceAll("~1", "/").replaceAll("~0", "~")];
-  }
-  return at === null;
 }

@@ -9,7 +9,7 @@ import { pathToFileURL } from "node:url";
 
 const { notesOf } = await import(pathToFileURL(path.join(path.resolve(process.argv[2]), "notes.js")).href);
 const said = (document) => notesOf(typeof document === "string" ? document : JSON.stringify(document))
-  .map(({ severity, pointer, key, message }) => `${severity} ${pointer} ${key}: ${message}`);
+  .map(({ severity, path, key, message }) => `${severity} ${path.map((part) => `/${part}`).join("")} ${key}: ${message}`);
 const full = { objectType: "doc", objectId: "d", relation: "r", subjectType: "user", subjectId: "u" };
 
 const cases = [
