@@ -153,13 +153,14 @@ async function linkDocument() {
     return;
   }
   const text = editors.text();
-  const { fragment, size } = await fragmentOf({ document: text, options: optionValues() });
+  const options = optionValues();
+  const { fragment, size } = await fragmentOf({ document: text, options });
   if (fragment === null) {
     history.replaceState(null, "", bare);
     note.textContent = `The document is too big for the address (${Math.ceil(size / 1024)} KB compressed, more than ${MOST_LINK_BYTES >> 10} KB): a reload starts without it.`;
     return;
   }
-  history.replaceState(null, "", text === "" && Object.keys(optionValues()).length === 0 ? bare : fragment);
+  history.replaceState(null, "", text === "" && Object.keys(options).length === 0 ? bare : fragment);
   note.textContent = "The address holds the document and the options after its #, which the browser never sends to a server: reload, bookmark or share it.";
 }
 
@@ -176,10 +177,16 @@ async function restore() {
   for (const flag of FLAGS) {
     form.elements[flag.name].value = Object.hasOwn(state.options ?? {}, flag.name) ? String(state.options[flag.name]) : flag.default;
   }
+  convertNow();
+  return true;
+}
+
+// A document the page put in the editor itself (an example, an address):
+// checked and converted at once, with no wait for more typing.
+function convertNow() {
   changed("Document");
   noteDocument();
   startRun();
-  return true;
 }
 
 // Greys the result shown, which another document or other options made,
@@ -546,10 +553,7 @@ $("example").addEventListener("click", async () => {
   $("edit").hidden = true;
   editors.setText(text);
   showSource(chosen.name);
-  // Converted and checked at once, as an opened file is.
-  changed("Document");
-  noteDocument();
-  startRun();
+  convertNow();
 });
 window.addEventListener("hashchange", () => void restore());
 void restore();

@@ -46,6 +46,16 @@ const check = (what, ok, detail = "") => {
   failures += ok ? 0 : 1;
 };
 
+// Waits until `page` has shown its first result and is idle again.
+const firstResult = (page) => page.waitForFunction(() => document.body.dataset.runs === "1" &&
+  !document.querySelector("#convert").disabled, { timeout: 120000 });
+// Loads the example of the picker titled `title`.
+const pickExample = async (page, title) => {
+  await page.select("#examples", String(await page.$$eval("#examples option",
+    (options, t) => options.findIndex((o) => o.textContent === t), title)));
+  await page.click("#example");
+};
+
 // Firefox with `prefs` beside the file:// origin as a default profile has
 // it (puppeteer's own profile turns this off), so that file:// is tried as
 // users meet it.
@@ -103,8 +113,7 @@ try {
 
   // The example, loaded by its button, converts without Convert.
   await page.click("#example");
-  await page.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
-    { timeout: 120000 });
+  await firstResult(page);
   const example = await page.evaluate(() => window.ruleshift.documentText());
   const byItself = await page.evaluate(async () => {
     const digest = await crypto.subtle.digest("SHA-256", await (await window.ruleshift.result.output()).arrayBuffer());
@@ -346,11 +355,8 @@ try {
   // An example of the picker: a value of the wrong kind fails, marked.
   const picker = await browser.newPage();
   await picker.goto(url);
-  await picker.select("#examples", String(await picker.$$eval("#examples option",
-    (options) => options.findIndex((o) => o.textContent === "A value of the wrong kind"))));
-  await picker.click("#example");
-  await picker.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
-    { timeout: 120000 });
+  await pickExample(picker, "A value of the wrong kind");
+  await firstResult(picker);
   const wrongKind = await picker.evaluate(() => ({
     text: window.ruleshift.documentText(), status: window.ruleshift.result.status, errors: window.ruleshift.result.errors,
     name: document.querySelector("#file-name").textContent,
@@ -363,9 +369,7 @@ try {
 
   // The address carries the document and the options: a fresh browser
   // context opened on it restores and converts them, and a reload keeps them.
-  await picker.select("#examples", String(await picker.$$eval("#examples option",
-    (options) => options.findIndex((o) => o.textContent === "A misspelled key"))));
-  await picker.click("#example");
+  await pickExample(picker, "A misspelled key");
   await picker.$eval("[name=policy-path]", (element) => {
     element.value = "acme.check";
     element.dispatchEvent(new Event("input", { bubbles: true }));
@@ -383,8 +387,7 @@ try {
     const restored = await fresh.newPage();
     await restored.goto(shared.address);
     const restoredRun = async () => {
-      await restored.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
-        { timeout: 120000 });
+      await firstResult(restored);
       return restored.evaluate(async () => {
         const blob = await window.ruleshift.result.output();
         return { text: window.ruleshift.documentText(), path: document.querySelector("[name=policy-path]").value,
@@ -423,9 +426,7 @@ try {
   for (const theme of ["light", "dark"]) {
     const { themed, done } = await themedPage(theme);
     await themed.goto(url);
-    await themed.select("#examples", String(await themed.$$eval("#examples option",
-      (options) => options.findIndex((o) => o.textContent === "A misspelled key"))));
-    await themed.click("#example");
+    await pickExample(themed, "A misspelled key");
     await themed.waitForFunction(() => document.body.dataset.runs === "1" && Number(document.body.dataset.notes ?? "0") > 0,
       { timeout: 120000 });
     await themed.evaluate(axe);
@@ -485,8 +486,7 @@ try {
     await new Promise((resolve) => offlineServer.server.close(resolve));
     await offline.reload();
     await offline.click("#example");
-    await offline.waitForFunction(() => document.body.dataset.runs === "1" && !document.querySelector("#convert").disabled,
-      { timeout: 120000 });
+    await firstResult(offline);
     const away = await offline.evaluate(async () => ({
       status: window.ruleshift.result.status,
       out: await (await window.ruleshift.result.output()).text(),
