@@ -17,6 +17,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
+import { writeChecks } from "./documents.mjs";
+
 const [project, built, example] = process.argv.slice(2).map((p) => path.resolve(p));
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;
@@ -28,28 +30,8 @@ fs.copyFileSync(built, native);
 fs.chmodSync(native, 0o755);
 const core = String(os.availableParallelism() - 1);
 
-// The benchmarks' document shape: ids like user-N@example.com.
-function document(n, file) {
-  const assertion = (i) => ({
-    check: { object_type: "document", object_id: `doc-${i}`, relation: "can_read", subject_type: "user",
-      subject_id: `user-${i}@example.com` },
-    expected: i % 2 === 0,
-  });
-  const fd = fs.openSync(file, "w");
-  fs.writeSync(fd, '{"assertions":[');
-  for (let i = 0; i < n; i += 100000) {
-    const batch = [];
-    for (let j = i; j < Math.min(n, i + 100000); j++) {
-      batch.push(`${j === 0 ? "" : ","}${JSON.stringify(assertion(j))}`);
-    }
-    fs.writeSync(fd, batch.join(""));
-  }
-  fs.writeSync(fd, "]}");
-  fs.closeSync(fd);
-  return file;
-}
-const k100 = document(100000, path.join(work, "100k.json"));
-const m1 = document(1000000, path.join(work, "1m.json"));
+const k100 = writeChecks(path.join(work, "100k.json"), { count: 100000 });
+const m1 = writeChecks(path.join(work, "1m.json"), { count: 1000000 });
 
 // Seconds of one run of `command` with `args`, its input and output files.
 function wall(command, args, input, output) {

@@ -22,6 +22,7 @@ import { gzipSync } from "node:zlib";
 
 import puppeteer from "puppeteer-core";
 
+import { assertion, writeChecks } from "./documents.mjs";
 import { serve } from "./serve.mjs";
 
 const [folder, built] = process.argv.slice(2);
@@ -35,12 +36,6 @@ const pageGzipped = fs
   .filter((name) => /\.(wasm|js|html|css)$/.test(name))
   .reduce((sum, name) => sum + gzipSync(fs.readFileSync(`${folder}/${name}`), { level: 9 }).length, 0);
 
-// The benchmarks' document shape: ids like user-N@example.com.
-const assertion = (i) => ({
-  check: { object_type: "document", object_id: `doc-${i}`, relation: "can_read", subject_type: "user",
-    subject_id: `user-${i}@example.com` },
-  expected: i % 2 === 0,
-});
 const assertions = Array.from({ length: 100000 }, (_, i) => assertion(i));
 const text = JSON.stringify({ assertions }, null, 1);
 const work = fs.mkdtempSync("/tmp/ruleshift-web-bench-");
@@ -53,30 +48,8 @@ const input = `${work}/in.json`;
 fs.writeFileSync(input, text);
 
 // A document of 1 GB (10^9 bytes, under the page's 1 GiB), the same shape
-// written compactly, a million assertions at a time.
-const bigInput = `${work}/big.json`;
-{
-  const fd = fs.openSync(bigInput, "w");
-  let written = fs.writeSync(fd, '{"assertions":[');
-  for (let i = 0; ; ) {
-    const batch = [];
-    let size = 0;
-    for (; batch.length < 1000000; i++) {
-      const next = `${i === 0 ? "" : ","}${JSON.stringify(assertion(i))}`;
-      if (written + size + next.length + 2 > 1e9) {
-        break;
-      }
-      batch.push(next);
-      size += next.length;
-    }
-    written += fs.writeSync(fd, batch.join(""));
-    if (batch.length < 1000000) {
-      break;
-    }
-  }
-  fs.writeSync(fd, "]}");
-  fs.closeSync(fd);
-}
+// written compactly.
+const bigInput = writeChecks(`${work}/big.json`, { most: 1e9 });
 
 // The native program on one core, as the module runs (taskset: it reads and
 // writes on every core the process may use), and on all of them.

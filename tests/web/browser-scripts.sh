@@ -7,5 +7,5 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 scripts=$1
 rm -rf "$scripts" && mkdir -p "$scripts"
-cp "$src"/tests/web/{package.json,package-lock.json,serve.mjs,page_test.mjs} "$src/bench/web.mjs" "$scripts/"
+cp "$src"/tests/web/{package.json,package-lock.json,serve.mjs,page_test.mjs} "$src"/bench/{web.mjs,documents.mjs} "$scripts/"
 cd "$scripts" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
